@@ -1,0 +1,105 @@
+#pragma once
+// Identity and behaviour of one simulated receiver, as the fleet file and the command line set it.
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <cstdint>
+
+// What a receiver does wrong on purpose, for tests and demonstrations.
+enum class TSimFault : uint8_t {
+    None,
+    Refuse,   // port not listening: connections are refused
+    Silent,   // accept and never answer
+    Close,    // close right after accepting
+    Drop,     // close the link after FaultAfter packets sent
+    Stall,    // after FaultAfter packets, neither read nor send for FaultSeconds
+    Corrupt,  // after FaultAfter packets, send one frame with a wrong length byte
+    Short,    // after FaultAfter packets, every other measurement and RDS packet cut short
+};
+
+struct TSimStation {
+    int FrequencyKHz = 0;
+    double LevelDbuv = 60.0;
+};
+
+struct TSimAltFreq {
+    int FrequencyKHz = 0;
+    bool Regional = false; // method B: shown as a regional variant
+};
+
+struct TSimConfig {
+    // Identity and addresses.
+    QByteArray Serial = "SIM00001";
+    QByteArray Password = "demo1234";
+    QString Host = QStringLiteral("127.0.0.1");
+    uint16_t DataPort = 0;   // 0: any free port
+    uint16_t StatusPort = 0;
+    uint16_t FtpPort = 0;    // only reported on the status port
+    QByteArray Firmware = "4.07.1";
+    QByteArray FirmwareBuild = "0412";
+    QByteArray SecondVersion = "1.03.0";
+    QByteArray SecondBuild = "0107";
+    QByteArray Site = "Simulated site";
+    uint8_t Mode = 0;        // status-port mode outside a session: 0 Idle, 1 Logger, 3-5 busy modes
+    uint8_t Refusal = 0;     // LoginReply code 4-7 for every login, 0 for none
+
+    // Radio.
+    bool Rbds = false;
+    int FrequencyKHz = 98500;
+    QList<TSimStation> Stations;  // present in the band besides the tuned one
+    double HomeLevelDbuv = 60.0;  // RF of the tuned station
+    int Rate = 10;                // measurements per second
+    int MeasurementBytes = 64;    // 60 or 64
+    int HasSnmp = -1;             // -1: from the firmware version
+    int HasIfm = -1;
+    bool StatusLog = false;
+    int StatusLogSeconds = 10;
+
+    // RDS content of the tuned station.
+    uint16_t Pi = 0xD3C2;
+    uint8_t Pty = 10;
+    bool Tp = true;
+    bool Ta = false;
+    bool Music = true;
+    uint8_t Di = 1;
+    QByteArray Ps = "SIMRADIO";
+    QByteArray RadioTextA = "Simulated receiver - radiotext A";
+    QByteArray RadioTextB;
+    bool ClockTime = true;
+    int ClockOffsetHalfHours = 2;
+    uint8_t AfMethod = 1;         // 1 = A, 2 = B
+    QList<TSimAltFreq> AltFreqs;
+
+    // Network block and MAC.
+    uint32_t Ip = 0xC0A80164, Mask = 0xFFFFFF00, Gateway = 0xC0A80101, Dns = 0xC0A80101, Wan = 0x00000000;
+    bool Dhcp = false;
+    QByteArray Mac = QByteArray::fromHex("001B2C000001");
+
+    // Maintenance.
+    uint8_t TestBits = 0x9F;
+    uint16_t TestPrimaryCode = 0, TestSecondaryCode = 0;
+    int StatusIntervalMs = 1000;  // DeviceStatus
+    int ResetSeconds = 5;
+    int ScanLevelsPerPacket = 100;
+    int ScanIntervalMs = 50;
+
+    // Fault injection.
+    TSimFault Fault = TSimFault::None;
+    bool FaultOnData = true;
+    bool FaultOnStatus = false;
+    int FaultAfter = 0;
+    int FaultSeconds = 5;
+
+    int FirmwareMajor() const;
+    int FirmwareMinor() const;
+    bool Snmp() const;
+    bool Ifm() const;
+
+    // Sets one key of the fleet file or a --set option; false with a reason for unknown keys or
+    // values that do not parse.
+    bool Apply(const QString& key, const QString& value, QString* error);
+};
+
+// The keys Apply accepts, each with a one-line description, for --help.
+const QList<QPair<QString, QString>>& SimConfigKeys();
+const char* SimFaultName(TSimFault f);

@@ -1,0 +1,41 @@
+#pragma once
+// The receiver's own settings sections (little-endian layouts), with defaults that match its
+// configuration, delivered as SectionData packets and replaced by uploads.
+#include "link/PacketCommands.h"
+#include "sim/TSimConfig.h"
+#include <QByteArray>
+#include <QList>
+#include <QMap>
+#include <array>
+
+class TSimSections {
+public:
+    explicit TSimSections(const TSimConfig& config);
+
+    // SectionData payloads: every section ("1", mail, "3", channels, SNMP) when others is set,
+    // the IFM section when ifm is set; absent sections are skipped.
+    QList<QByteArray> Packets(bool others, bool ifm) const;
+
+    // Takes an upload; false (with the reason) when the section is absent or the length differs.
+    bool Store(const TSectionPacket& upload, QString* what);
+
+    // The access password the receiver checks, from section "1".
+    QByteArray Password() const;
+    // Every section by the program's names ("1", "2To1", ..., "4.49", "SNMP", "IFM").
+    QMap<QString, QByteArray> ByName() const;
+
+    static constexpr int GeneralSize = 100;
+    static constexpr int MailTextSize = 121;
+    static constexpr int GsmSize = 76;
+    static constexpr int SnmpSize = 21;
+    static constexpr int IfmSize = 2;
+    static constexpr int PasswordOffset = 83;
+
+private:
+    QByteArray m_general;
+    std::array<QByteArray, 8> m_mail;
+    QByteArray m_gsm;
+    std::array<QByteArray, 50> m_channels;
+    QByteArray m_snmp; // empty when the firmware has none
+    QByteArray m_ifm;
+};
