@@ -53,7 +53,9 @@ TChange& TProtocolAutomata::NewChange()
     TChange& c = m_batch[size_t(m_batchCount++)];
     c.TimeStamp = NowDateTime();
     c.Flag = 0;
-    c.Data.clear();
+    // Emptied but keeps its capacity, so steady operation does not allocate; a copy a listener
+    // kept is shared and stays untouched (the entry detaches).
+    c.Data.resize(0);
     return c;
 }
 
@@ -72,10 +74,7 @@ void TProtocolAutomata::Feed(const char* data, int high, int size)
     std::memcpy(m_input.data() + m_inputFill, data, size_t(size));
     m_inputFill += size;
 
-    const auto* bytes = reinterpret_cast<const uint8_t*>(m_input.constData());
-    const int n = m_inputFill;
-    for (int i = 0; i < n; ++i)
-        ProcessByte(bytes[i]);
+    ProcessBytes(reinterpret_cast<const uint8_t*>(m_input.constData()), m_inputFill);
     m_inputFill = 0;
 
     if (m_unframedFill > 0) {
@@ -89,6 +88,12 @@ void TProtocolAutomata::Feed(const char* data, int high, int size)
             m_packetsEvent(m_batch, m_batchCount);
         m_batchCount = 0;
     }
+}
+
+void TProtocolAutomata::ProcessBytes(const uint8_t* bytes, int n)
+{
+    for (int i = 0; i < n; ++i)
+        ProcessByte(bytes[i]);
 }
 
 QByteArray TProtocolAutomata::EncodeText(const QString& text)
@@ -127,18 +132,42 @@ void TPAQM7100::ProcessByte(uint8_t b)
     }
 }
 
+void TPAQM7100::ProcessBytes(const uint8_t* bytes, int n)
+{
+    // Whole payload runs are copied at once; the states are those of ProcessByte.
+    int i = 0;
+    while (i < n) {
+        if (m_state == 0) {
+            ProcessByte(bytes[i++]);
+            continue;
+        }
+        const int take = qMin(m_expected - m_payloadFill, n - i);
+        Reserve(m_payload, m_payloadFill + take);
+        std::memcpy(m_payload.data() + m_payloadFill, bytes + i, size_t(take));
+        m_payloadFill += take;
+        i += take;
+        if (m_payloadFill == m_expected) {
+            NewChange();
+            m_payloadFill = 0;
+            m_state = 0;
+        }
+    }
+}
+
 TChange& TPAQM7100::NewChange()
 {
     TChange& c = TProtocolAutomata::NewChange();
-    c.Data = QByteArray(m_payload.constData(), m_payloadFill);
+    c.Data.append(m_payload.constData(), m_payloadFill);
     return c;
 }
 
 void TPAQM7100::Encode(const QByteArray& payload, int high, QByteArray& out)
 {
     const int n = high + 1;
-    if (n > 255 || n > payload.size())
+    if (n > 255)
         throw std::length_error("Packet payload of " + std::to_string(n) + " bytes does not fit in a frame (at most 255)");
+    if (n > payload.size())
+        throw std::length_error("Packet payload of " + std::to_string(payload.size()) + " bytes is shorter than the " + std::to_string(n) + " bytes to frame");
     out.resize(qMax(n, 0) + 1);
     out[0] = char(uint8_t(qMax(n, 0) % 256));
     if (n > 0)

@@ -40,6 +40,8 @@ public:
 protected:
     virtual void DoReset();
     virtual void ProcessByte(uint8_t b) = 0;
+    // Feeds n bytes in order; the same as ProcessByte on each, which framings may do faster.
+    virtual void ProcessBytes(const uint8_t* bytes, int n);
     virtual TChange& NewChange();
     void AddUnframedByte(uint8_t b);
 
@@ -71,6 +73,7 @@ public:
 protected:
     void DoReset() override;
     void ProcessByte(uint8_t b) override;
+    void ProcessBytes(const uint8_t* bytes, int n) override;
     TChange& NewChange() override;
 
 private:

@@ -1,0 +1,233 @@
+#include "link/TConnTCPfun.h"
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <chrono>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+namespace {
+constexpr int kSocketBuffer = 16384;
+}
+
+// Lets a queued notification find out whether its connection still exists.
+struct TConnTCPfun::TNotifyTarget {
+    std::mutex lock;
+    TConnTCPfun* conn = nullptr;
+};
+
+TConnTCPfun::TConnTCPfun(bool silent)
+    : TAConnTCP(silent), m_wake(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)), m_notify(std::make_shared<TNotifyTarget>())
+{
+    m_notify->conn = this;
+}
+
+TConnTCPfun::~TConnTCPfun()
+{
+    {
+        std::lock_guard lk(m_notify->lock);
+        m_notify->conn = nullptr;
+    }
+    Shutdown();
+}
+
+void TConnTCPfun::SetParams(const QList<QByteArray>& params)
+{
+    if (params.size() > 0)
+        SetHost(QString::fromLatin1(params[0]));
+    if (params.size() > 1) {
+        bool ok = false;
+        const int port = params[1].trimmed().toInt(&ok);
+        SetPort(ok ? port : 0);
+    }
+}
+
+void TConnTCPfun::SetHost(const QString& host)
+{
+    if (host != Host())
+        StoreHost(host);
+}
+
+void TConnTCPfun::SetPort(int port)
+{
+    if (port != Port())
+        StorePort(port);
+}
+
+bool TConnTCPfun::Connect()
+{
+    // Parameters are checked before the connecting flag is raised, so the thread can never
+    // start an attempt with them.
+    if (!m_connected && (Host().trimmed().isEmpty() || Port() == 0)) {
+        m_connecting = false;
+        PostStatus(stInvalidConnectionParams);
+        return false;
+    }
+    return TConn::Connect();
+}
+
+void TConnTCPfun::Disconnect(TConnStatus)
+{
+    if (!m_connected)
+        PostStatus(stNotConnected);
+    TConn::Disconnect(stDisconnecting);
+}
+
+bool TConnTCPfun::CreateSocket()
+{
+    std::lock_guard lk(m_sockLock);
+    if (!m_socket.Open(kSocketBuffer))
+        return false;
+    ++m_generation;
+    m_closeSeen = false;
+    return true;
+}
+
+void TConnTCPfun::DoSend(const QByteArray& data, int high, int count)
+{
+    if (!m_connected || high == -1 || count == 0)
+        return;
+    NotifySent(data, high + 1);
+    const int n = qBound(0, qMin(high + 1, count), int(data.size()));
+    bool ok;
+    {
+        std::lock_guard lk(m_sockLock);
+        // A frame written only in part would desynchronise the receiver, so the write is
+        // completed or the link is given up.
+        ok = m_socket.WriteAll(data.constData(), n, m_sendTimeout);
+    }
+    if (!ok)
+        Disconnect(stDisconnected);
+}
+
+TConnStatus TConnTCPfun::DoConnect()
+{
+    if (!m_socket.IsOpen() && !CreateSocket())
+        return stSocketError;
+    const int port = Port();
+    if (port <= 0 || port > 65535)
+        return stSocketError;
+    std::lock_guard lk(m_sockLock);
+    return m_socket.StartConnect(Host(), uint16_t(port)) ? stConnecting : stSocketError;
+}
+
+TConnStatus TConnTCPfun::DoReceive(QByteArray& data, int& size)
+{
+    size = 0;
+    if (!m_socket.IsOpen() && !CreateSocket())
+        return stSocketError;
+    const int avail = m_socket.Available();
+    if (avail < 0)
+        return stSocketError;
+    if (avail == 0)
+        return stConnected;
+    if (data.size() < avail)
+        data.resize(avail);
+    const int n = m_socket.Read(data.data(), avail);
+    if (n < 0)
+        return stSocketError;
+    size = n;
+    return stConnected;
+}
+
+TConnStatus TConnTCPfun::DoDisconnect()
+{
+    std::lock_guard lk(m_sockLock);
+    if (!m_socket.IsOpen())
+        return stDisconnecting;
+    ++m_generation;
+    return m_socket.Close() ? stDisconnecting : stSocketError;
+}
+
+void TConnTCPfun::WakeUp()
+{
+    const uint64_t one = 1;
+    if (m_wake.Valid())
+        (void)!::write(m_wake.Get(), &one, sizeof one);
+}
+
+void TConnTCPfun::Pause(int ms, bool untilReadable)
+{
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(ms);
+    bool watchData = true;
+    while (!Terminated()) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        if (left <= 0)
+            return;
+        pollfd fds[2] = {{m_wake.Get(), POLLIN, 0}, {-1, 0, 0}};
+        const auto state = m_socket.ConnectState();
+        if (m_socket.IsOpen() && state == TTcpSocket::TConnectState::csPending)
+            fds[1] = {m_socket.Handle(), POLLOUT, 0};
+        else if (m_socket.IsOpen() && state == TTcpSocket::TConnectState::csEstablished && !m_closeSeen)
+            fds[1] = {m_socket.Handle(), short(POLLRDHUP | (watchData ? POLLIN : 0)), 0};
+        const int rc = ::poll(fds, 2, int(left));
+        if (rc <= 0 || (fds[0].revents & POLLIN))
+            continue; // time-out, signal, or terminate: the loop condition decides
+        if (!fds[1].revents)
+            continue;
+        if (state == TTcpSocket::TConnectState::csPending) {
+            // A completion with an error is ignored; the next attempt reports it.
+            if (m_socket.CheckConnect(0) == TTcpSocket::TConnectState::csEstablished)
+                QueueNotification(true);
+            continue;
+        }
+        if (m_socket.Available() > 0) {
+            if (untilReadable)
+                return;
+            watchData = false; // left for the reading phase; keep watching for close only
+            continue;
+        }
+        if (m_socket.PeerClosed()) {
+            m_closeSeen = true;
+            QueueNotification(false);
+            if (untilReadable)
+                return;
+        }
+    }
+}
+
+void TConnTCPfun::QueueNotification(bool connected)
+{
+    uint64_t generation;
+    {
+        std::lock_guard lk(m_sockLock);
+        generation = m_generation;
+    }
+    auto target = m_notify;
+    auto run = [target, connected, generation] {
+        std::lock_guard lk(target->lock);
+        if (!target->conn)
+            return;
+        if (connected)
+            target->conn->ConnectCompleted(generation);
+        else
+            target->conn->ConnectionClosed(generation);
+    };
+    if (QCoreApplication* app = QCoreApplication::instance())
+        QMetaObject::invokeMethod(app, run, Qt::QueuedConnection);
+    else
+        run();
+}
+
+void TConnTCPfun::ConnectCompleted(uint64_t generation)
+{
+    {
+        std::lock_guard lk(m_sockLock);
+        if (generation != m_generation || !m_socket.IsOpen())
+            return; // the socket it was about is gone
+        PostStatus(stConnected);
+        m_connecting = false;
+        m_connected = true;
+    }
+}
+
+void TConnTCPfun::ConnectionClosed(uint64_t generation)
+{
+    {
+        std::lock_guard lk(m_sockLock);
+        if (generation != m_generation || !m_socket.IsOpen())
+            return;
+    }
+    Disconnect(stDisconnected);
+}
