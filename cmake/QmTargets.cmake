@@ -68,6 +68,11 @@ endforeach()
 
 # Schema files and the demo fleet travel beside the program.
 file(GLOB _sql CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/db/*.sql)
+# configure_file takes bin/db/ for a file name unless the folder exists (older trees hold such a file).
+if(EXISTS ${CMAKE_BINARY_DIR}/bin/db AND NOT IS_DIRECTORY ${CMAKE_BINARY_DIR}/bin/db)
+  file(REMOVE ${CMAKE_BINARY_DIR}/bin/db)
+endif()
+file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/bin/db)
 foreach(s ${_sql})
   configure_file(${s} ${CMAKE_BINARY_DIR}/bin/db/ COPYONLY)
 endforeach()

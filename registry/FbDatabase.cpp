@@ -1,0 +1,207 @@
+#include "registry/FbDatabase.h"
+#include "registry/FbInternal.h"
+#include <QDebug>
+#include <QFileInfo>
+#include <algorithm>
+
+using namespace Firebird;
+
+namespace {
+
+// Stored texts are 8-bit Windows-1252, as the records' strings are.
+constexpr const char* kCharset = "WIN1252";
+
+std::vector<unsigned char> BuildDpb(const FbLogin& login, FbDatabase::Mode mode)
+{
+    FbStatus st;
+    IUtil* util = FbEnvironment::Instance().Util();
+    FbRef<IXpbBuilder> dpb(util->getXpbBuilder(st.get(), IXpbBuilder::DPB, nullptr, 0));
+    dpb->insertString(st.get(), isc_dpb_user_name, login.User.toUtf8().constData());
+    dpb->insertString(st.get(), isc_dpb_password, login.Password.toUtf8().constData());
+    dpb->insertString(st.get(), isc_dpb_lc_ctype, kCharset);
+    if (mode == FbDatabase::CreateNew) {
+        dpb->insertInt(st.get(), isc_dpb_sql_dialect, 3);
+        dpb->insertString(st.get(), isc_dpb_set_db_charset, kCharset);
+    }
+    const unsigned char* b = dpb->getBuffer(st.get());
+    return std::vector<unsigned char>(b, b + dpb->getBufferLength(st.get()));
+}
+
+// Firebird codes that tell why a file could not be opened.
+constexpr intptr_t kIoReadErr = 335544736L;   // isc_io_read_err ("File size is less than expected" and others)
+constexpr intptr_t kShortFile = 335545242L;   // isc_io_read_err's secondary text for a file shorter than a page
+
+FbError::Kind OpenFailureKind(const FbError& e)
+{
+    if (e.HasCode(isc_already_opened) || e.HasCode(isc_lock_conflict))
+        return FbError::FileInUse;
+    if (e.HasCode(isc_bad_db_format) || (e.HasCode(kIoReadErr) && e.HasCode(kShortFile)))
+        return FbError::NotADatabase;
+    return FbError::Other;
+}
+
+} // namespace
+
+FbDatabase::FbDatabase(const QString& file, const FbLogin& login, Mode mode)
+    // An absolute path is always a local file for the engine, never an alias or host:path.
+    : m_file(QFileInfo(file).absoluteFilePath())
+{
+    try {
+        Attach(m_file, login, mode);
+        StartTransaction();
+    } catch (...) {
+        Close();
+        throw;
+    }
+}
+
+FbDatabase::~FbDatabase()
+{
+    Close();
+}
+
+void FbDatabase::Attach(const QString& file, const FbLogin& login, Mode mode)
+{
+    const bool exists = QFileInfo::exists(file);
+    if (mode == OpenExisting && !exists)
+        throw FbError(QStringLiteral("Database file %1 does not exist").arg(file), FbError::FileMissing);
+    if (mode == CreateNew && exists)
+        throw FbError(QStringLiteral("Database file %1 already exists; it is not overwritten").arg(file));
+
+    const std::vector<unsigned char> dpb = BuildDpb(login, mode);
+    const QByteArray path = QFile::encodeName(file);
+    FbStatus st;
+    IProvider* provider = FbEnvironment::Instance().Provider();
+    try {
+        if (mode == CreateNew)
+            m_attachment = provider->createDatabase(st.get(), path.constData(), unsigned(dpb.size()), dpb.data());
+        else
+            m_attachment = provider->attachDatabase(st.get(), path.constData(), unsigned(dpb.size()), dpb.data());
+    } catch (const FbException& ex) {
+        FbError e = FbEnvironment::Instance().MakeError(ex.getStatus(), QString());
+        const FbError::Kind kind = OpenFailureKind(e);
+        QString what = mode == CreateNew ? QStringLiteral("Cannot create database file %1").arg(file)
+                                         : QStringLiteral("Cannot open database file %1").arg(file);
+        if (kind == FbError::FileInUse)
+            what += QStringLiteral(" (it is in use by another process)");
+        else if (kind == FbError::NotADatabase)
+            what += QStringLiteral(" (it is not a Firebird database)");
+        throw FbError(what + QStringLiteral(": ") + e.Message(), kind, e.Codes());
+    }
+}
+
+void FbDatabase::StartTransaction()
+{
+    FbGuard(QStringLiteral("Cannot start a transaction on %1").arg(m_file), [&] {
+        FbStatus st;
+        FbRef<IXpbBuilder> tpb(FbEnvironment::Instance().Util()->getXpbBuilder(st.get(), IXpbBuilder::TPB, nullptr, 0));
+        tpb->insertTag(st.get(), isc_tpb_write);
+        tpb->insertTag(st.get(), isc_tpb_read_committed);
+        tpb->insertTag(st.get(), isc_tpb_rec_version);
+        tpb->insertTag(st.get(), isc_tpb_nowait);
+        m_transaction = m_attachment->startTransaction(st.get(), tpb->getBufferLength(st.get()), tpb->getBuffer(st.get()));
+    });
+}
+
+void FbDatabase::Close()
+{
+    FbStatus st;
+    if (m_transaction) {
+        try {
+            m_transaction->commit(st.get());
+        } catch (const FbException& ex) {
+            qWarning().noquote() << FbEnvironment::Instance().MakeError(ex.getStatus(), QStringLiteral("Commit on closing %1").arg(m_file)).Message();
+            m_transaction->release();
+        }
+        m_transaction = nullptr;
+    }
+    if (m_attachment) {
+        try {
+            m_attachment->detach(st.get());
+        } catch (const FbException& ex) {
+            qWarning().noquote() << FbEnvironment::Instance().MakeError(ex.getStatus(), QStringLiteral("Closing %1").arg(m_file)).Message();
+            m_attachment->release();
+        }
+        m_attachment = nullptr;
+    }
+}
+
+void FbDatabase::EndBurst(bool unwinding)
+{
+    if (--m_burst > 0)
+        return;
+    m_burst = 0;
+    if (!unwinding) {
+        CommitRetaining();
+        return;
+    }
+    try {
+        CommitRetaining();
+    } catch (const FbError& e) {
+        qWarning().noquote() << e.Message();
+    }
+}
+
+void FbDatabase::CommitRetaining()
+{
+    FbGuard(QStringLiteral("Commit on %1").arg(m_file), [&] {
+        FbStatus st;
+        m_transaction->commitRetaining(st.get());
+    });
+}
+
+void FbDatabase::ExecuteImmediate(const QString& sql)
+{
+    FbBurst burst(*this);
+    FbGuard(QStringLiteral("Statement failed on %1").arg(m_file), [&] {
+        FbStatus st;
+        const QByteArray text = sql.toUtf8();
+        m_attachment->execute(st.get(), m_transaction, unsigned(text.size()), text.constData(), SQL_DIALECT_V6,
+                              nullptr, nullptr, nullptr, nullptr);
+    });
+}
+
+FbBlobId FbDatabase::WriteBlob(const QByteArray& bytes)
+{
+    return FbGuard(QStringLiteral("Cannot write a blob to %1").arg(m_file), [&] {
+        FbStatus st;
+        ISC_QUAD quad {};
+        FbRef<IBlob> blob(m_attachment->createBlob(st.get(), m_transaction, &quad, 0, nullptr));
+        constexpr qsizetype kSegment = 32768;
+        for (qsizetype pos = 0; pos < bytes.size(); pos += kSegment) {
+            const qsizetype n = std::min(kSegment, bytes.size() - pos);
+            blob->putSegment(st.get(), unsigned(n), bytes.constData() + pos);
+        }
+        blob->close(st.get());
+        blob.Forget();
+        return FbBlobId {quad.gds_quad_high, quad.gds_quad_low};
+    });
+}
+
+QByteArray FbDatabase::ReadBlob(const FbBlobId& id, qsizetype limit)
+{
+    return FbGuard(QStringLiteral("Cannot read a blob from %1").arg(m_file), [&] {
+        FbStatus st;
+        ISC_QUAD quad {};
+        quad.gds_quad_high = id.High;
+        quad.gds_quad_low = id.Low;
+        FbRef<IBlob> blob(m_attachment->openBlob(st.get(), m_transaction, &quad, 0, nullptr));
+        QByteArray out;
+        char buffer[32768];
+        for (;;) {
+            qsizetype want = qsizetype(sizeof(buffer));
+            if (limit >= 0)
+                want = std::min(want, limit - out.size());
+            if (want <= 0)
+                break;
+            unsigned got = 0;
+            const int rc = blob->getSegment(st.get(), unsigned(want), buffer, &got);
+            if (rc == IStatus::RESULT_NO_DATA)
+                break;
+            out.append(buffer, qsizetype(got));
+        }
+        blob->close(st.get());
+        blob.Forget();
+        return out;
+    });
+}
