@@ -296,7 +296,7 @@ bool TSimConfig::Apply(const QString& key, const QString& value, QString* error)
     for (const Key& k : Keys()) {
         if (key.trimmed().toLower() != QLatin1String(k.name))
             continue;
-        if (k.set(*this, value.trimmed()))
+        if (k.set(*this, value))
             return true;
         if (error)
             *error = QStringLiteral("bad value for %1: \"%2\"").arg(key, value);

@@ -62,6 +62,7 @@ bool TSimReceiver::Start(QString* error)
     if (!Listen(m_dataServer, m_dataPort, refuse && m_config.FaultOnData, error)
         || !Listen(m_statusServer, m_statusPort, refuse && m_config.FaultOnStatus, error))
         return false;
+    m_sections.SetPorts(m_dataPort, m_statusPort);
     m_bootAt = Now();
     Log(QStringLiteral("listening: data %1:%2, status %1:%3%4")
             .arg(m_config.Host)

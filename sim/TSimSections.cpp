@@ -46,8 +46,7 @@ TSimSections::TSimSections(const TSimConfig& c)
     m_general[2] = char(16);                              // "+1.00"
     m_general[3] = char(10);                              // channel hold time
     m_general[4] = char((c.Mode == 1 ? 0x10 : 0) | 0x08); // scheduler active in Logger mode
-    PutU16LE(m_general, 5, c.DataPort);
-    PutU16LE(m_general, 7, c.StatusPort);
+    SetPorts(c.DataPort, c.StatusPort);
     PutU16LE(m_general, 9, uint16_t(c.FtpPort ? c.FtpPort + 1 : 0));
     PutU16LE(m_general, 11, c.FtpPort);
     PutU16LE(m_general, 13, 80);
@@ -148,6 +147,12 @@ bool TSimSections::Store(const TSectionPacket& s, QString* what)
         break;
     }
     return ok;
+}
+
+void TSimSections::SetPorts(uint16_t data, uint16_t status)
+{
+    PutU16LE(m_general, 5, data);
+    PutU16LE(m_general, 7, status);
 }
 
 QByteArray TSimSections::Password() const { return Text(m_general, PasswordOffset, 17); }

@@ -19,6 +19,8 @@ public:
     // Takes an upload; false (with the reason) when the section is absent or the length differs.
     bool Store(const TSectionPacket& upload, QString* what);
 
+    // Section "1" tells the ports the receiver actually listens on.
+    void SetPorts(uint16_t data, uint16_t status);
     // The access password the receiver checks, from section "1".
     QByteArray Password() const;
     // Every section by the program's names ("1", "2To1", ..., "4.49", "SNMP", "IFM").
