@@ -36,11 +36,12 @@ void TConn::Shutdown()
     m_buffer->Terminate();
     m_buffer->RequestClear();
     m_buffer->WaitFor();
-    m_buffer.reset();
     m_received.Clear();
     m_status.Clear();
     Terminate();
     WaitFor();
+    // Freed only now: the connection thread may post into the queue until it has ended.
+    m_buffer.reset();
 }
 
 void TConn::EnsureStarted()
