@@ -1,0 +1,28 @@
+#pragma once
+#include "registry/TPackedRecord.h"
+#include <QColor>
+#include <functional>
+
+class QAbstractButton;
+class QWidget;
+class TLedMatrix;
+
+// A stored 0x00BBGGRR colour; the button-face value becomes the palette's button colour.
+QColor ToQColor(TColor c);
+TColor FromQColor(const QColor& c);
+
+// Enables or disables every child control, however deep; the control itself stays as it is.
+void SetTreeEnabled(QWidget* control, bool on);
+
+// Shows the colour as the button's glyph: the button minus 8 pixels each way unless keepSize
+// (then the glyph keeps its present size). A given handler replaces the button's click handler.
+void PaintColorSwatch(QAbstractButton* button, const QColor& colour, bool keepSize,
+                      const std::function<void()>& onClick = {});
+
+// Lowers Max to a multiple of step (both ends taken as whole numbers) and marks the scale
+// every step from Min + step below it; at least one mark.
+void SetLedScale(TLedMatrix& meter, int step);
+
+// LED themes of the device record: 0 "Sharp", 1 "Semi-Sharp", 2 "Semi-Clear", 3 "Clear".
+enum TLedTheme { ltSharp, ltSemiSharp, ltSemiClear, ltClear };
+void ApplyLedTheme(TLedMatrix& meter, int theme);
