@@ -33,6 +33,8 @@ void Create(const QString& file, const FbLogin& login, const QString& script, bo
         QFile::remove(path);
         throw;
     }
+    db.reset();
+    FbDatabase::SetForcedWrites(path, login, true);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "registry/FbDatabase.h"
 #include "registry/FbInternal.h"
 #include <QDebug>
+#include <QFile>
 #include <QFileInfo>
 #include <algorithm>
 
@@ -11,7 +12,7 @@ namespace {
 // Stored texts are 8-bit Windows-1252, as the records' strings are.
 constexpr const char* kCharset = "WIN1252";
 
-std::vector<unsigned char> BuildDpb(const FbLogin& login, FbDatabase::Mode mode)
+std::vector<unsigned char> BuildDpb(const FbLogin& login, FbDatabase::Mode mode, int forcedWrites)
 {
     FbStatus st;
     IUtil* util = FbEnvironment::Instance().Util();
@@ -23,31 +24,43 @@ std::vector<unsigned char> BuildDpb(const FbLogin& login, FbDatabase::Mode mode)
         dpb->insertInt(st.get(), isc_dpb_sql_dialect, 3);
         dpb->insertString(st.get(), isc_dpb_set_db_charset, kCharset);
     }
+    if (forcedWrites >= 0)
+        dpb->insertInt(st.get(), isc_dpb_force_write, forcedWrites);
     const unsigned char* b = dpb->getBuffer(st.get());
     return std::vector<unsigned char>(b, b + dpb->getBufferLength(st.get()));
 }
 
-// Firebird codes that tell why a file could not be opened.
-constexpr intptr_t kIoReadErr = 335544736L;   // isc_io_read_err ("File size is less than expected" and others)
-constexpr intptr_t kShortFile = 335545242L;   // isc_io_read_err's secondary text for a file shorter than a page
-
-FbError::Kind OpenFailureKind(const FbError& e)
+// Why a file that exists could not be opened. Firebird reports a file too short for a
+// header page as a plain read error, so the file itself is looked at too: every database
+// starts with its header page (page type 1) of at least 1 KB.
+FbError::Kind OpenFailureKind(const FbError& e, const QString& file)
 {
     if (e.HasCode(isc_already_opened) || e.HasCode(isc_lock_conflict))
         return FbError::FileInUse;
-    if (e.HasCode(isc_bad_db_format) || (e.HasCode(kIoReadErr) && e.HasCode(kShortFile)))
+    if (e.HasCode(isc_bad_db_format))
         return FbError::NotADatabase;
+    QFile f(file);
+    if (f.open(QIODevice::ReadOnly)) {
+        const QByteArray head = f.read(1);
+        if (f.size() < 1024 || head.isEmpty() || head[0] != 1)
+            return FbError::NotADatabase;
+    }
     return FbError::Other;
 }
 
 } // namespace
 
 FbDatabase::FbDatabase(const QString& file, const FbLogin& login, Mode mode)
+    : FbDatabase(file, login, mode, mode == CreateNew ? ForcedWritesOff : NoExtra)
+{
+}
+
+FbDatabase::FbDatabase(const QString& file, const FbLogin& login, Mode mode, Extra extra)
     // An absolute path is always a local file for the engine, never an alias or host:path.
     : m_file(QFileInfo(file).absoluteFilePath())
 {
     try {
-        Attach(m_file, login, mode);
+        Attach(m_file, login, mode, extra);
         StartTransaction();
     } catch (...) {
         Close();
@@ -60,7 +73,12 @@ FbDatabase::~FbDatabase()
     Close();
 }
 
-void FbDatabase::Attach(const QString& file, const FbLogin& login, Mode mode)
+void FbDatabase::SetForcedWrites(const QString& file, const FbLogin& login, bool on)
+{
+    FbDatabase db(file, login, OpenExisting, on ? ForcedWritesOn : ForcedWritesOff);
+}
+
+void FbDatabase::Attach(const QString& file, const FbLogin& login, Mode mode, Extra extra)
 {
     const bool exists = QFileInfo::exists(file);
     if (mode == OpenExisting && !exists)
@@ -68,7 +86,7 @@ void FbDatabase::Attach(const QString& file, const FbLogin& login, Mode mode)
     if (mode == CreateNew && exists)
         throw FbError(QStringLiteral("Database file %1 already exists; it is not overwritten").arg(file));
 
-    const std::vector<unsigned char> dpb = BuildDpb(login, mode);
+    const std::vector<unsigned char> dpb = BuildDpb(login, mode, extra == NoExtra ? -1 : extra == ForcedWritesOn ? 1 : 0);
     const QByteArray path = QFile::encodeName(file);
     FbStatus st;
     IProvider* provider = FbEnvironment::Instance().Provider();
@@ -79,7 +97,7 @@ void FbDatabase::Attach(const QString& file, const FbLogin& login, Mode mode)
             m_attachment = provider->attachDatabase(st.get(), path.constData(), unsigned(dpb.size()), dpb.data());
     } catch (const FbException& ex) {
         FbError e = FbEnvironment::Instance().MakeError(ex.getStatus(), QString());
-        const FbError::Kind kind = OpenFailureKind(e);
+        const FbError::Kind kind = mode == CreateNew ? FbError::Other : OpenFailureKind(e, file);
         QString what = mode == CreateNew ? QStringLiteral("Cannot create database file %1").arg(file)
                                          : QStringLiteral("Cannot open database file %1").arg(file);
         if (kind == FbError::FileInUse)

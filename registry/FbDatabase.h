@@ -27,6 +27,8 @@ struct FbBlobId {
 
 class FbDatabase {
 public:
+    // A new file is written without forced writes (so creating it takes no disk syncs per
+    // statement); its creator turns them on with SetForcedWrites once it is complete.
     enum Mode { OpenExisting, CreateNew };
 
     // Opening names the file in every error, with FbError::FileMissing, FileInUse or
@@ -37,6 +39,9 @@ public:
     FbDatabase& operator=(const FbDatabase&) = delete;
 
     const QString& File() const { return m_file; }
+
+    // Attaches once to switch synchronous writes of the file on or off.
+    static void SetForcedWrites(const QString& file, const FbLogin& login, bool on);
 
     void BeginBurst() { ++m_burst; }
     // Commits when the outermost burst ends. A commit that fails throws, unless the burst
@@ -55,7 +60,9 @@ public:
     Firebird::ITransaction* Transaction() const { return m_transaction; }
 
 private:
-    void Attach(const QString& file, const FbLogin& login, Mode mode);
+    enum Extra { NoExtra, ForcedWritesOff, ForcedWritesOn };
+    FbDatabase(const QString& file, const FbLogin& login, Mode mode, Extra extra);
+    void Attach(const QString& file, const FbLogin& login, Mode mode, Extra extra);
     void StartTransaction();
     void Close();
 

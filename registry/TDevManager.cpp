@@ -65,11 +65,12 @@ void TDevManager::Changed()
 TDev* TDevManager::Add(std::unique_ptr<TDev> dev)
 {
     TDev* d = dev.get();
-    if (!d || IndexOf(d) >= 0) {
+    if (!d || Contains(d)) {
         (void)dev.release(); // already ours
         return d;
     }
     m_devices.push_back(std::move(dev));
+    m_members.insert(d);
     d->SetSilent(m_silent);
     // Fixed codes so that the toggle rule applies to the manager's defaults as to any method.
     if (DefaultStatusListener)
@@ -85,7 +86,7 @@ TDev* TDevManager::Add(std::unique_ptr<TDev> dev)
 
 void TDevManager::Update(TDev* dev)
 {
-    if (IndexOf(dev) < 0) {
+    if (!Contains(dev)) {
         Add(std::unique_ptr<TDev>(dev));
         return;
     }
@@ -113,6 +114,7 @@ void TDevManager::Remove(TDev* dev)
     ItemChange(dev, icDeviceRemoved, nullptr);
     std::unique_ptr<TDev> owned = std::move(m_devices[size_t(i)]);
     m_devices.erase(m_devices.begin() + i);
+    m_members.erase(dev);
     FreeDevice(std::move(owned));
     Changed();
 }
@@ -147,6 +149,7 @@ void TDevManager::Clear()
         ItemChange(d, icDeviceRemoved, nullptr);
         std::unique_ptr<TDev> owned = std::move(m_devices.front());
         m_devices.erase(m_devices.begin());
+        m_members.erase(d);
         FreeDevice(std::move(owned));
     }
     while (!m_groups.empty()) {

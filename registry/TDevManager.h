@@ -5,6 +5,7 @@
 #include "registry/TDeviceGroup.h"
 #include <functional>
 #include <memory>
+#include <unordered_set>
 #include <vector>
 
 enum TItemChangeKind : int {
@@ -58,7 +59,10 @@ private:
     void Changed();
     void FreeDevice(std::unique_ptr<TDev> dev);
 
+    bool Contains(const TDev* dev) const { return m_members.count(dev) != 0; }
+
     std::vector<std::unique_ptr<TDev>> m_devices;
+    std::unordered_set<const TDev*> m_members; // start-up adds thousands; a scan each would be quadratic
     std::vector<std::unique_ptr<TDeviceGroup>> m_groups;
     bool m_silent = false;
 };

@@ -1,8 +1,20 @@
 #include "registry/TDeviceFormBase.h"
 #include "link/TConn.h"
 #include "registry/TDev.h"
+#include <typeinfo>
 
-TDeviceFormBase::~TDeviceFormBase() = default;
+TDeviceFormBase::~TDeviceFormBase()
+{
+    if (m_device)
+        ToggleDevice(m_device);
+}
+
+const std::string& TDeviceFormBase::ListenerCode()
+{
+    if (m_code.empty())
+        m_code = typeid(*this).name();
+    return m_code;
+}
 
 void TDeviceFormBase::SetDevice(TDev* dev)
 {
@@ -15,17 +27,25 @@ void TDeviceFormBase::SetDevice(TDev* dev)
 
 void TDeviceFormBase::ToggleDevice(TDev* dev)
 {
-    dev->AddStatusListener(this, &TDeviceFormBase::DeviceStatus);
-    dev->AddPacketListener(this, &TDeviceFormBase::DevicePackets);
-    dev->AddActionListener(this, &TDeviceFormBase::DeviceAction);
+    const std::string& code = ListenerCode();
+    dev->StatusListeners().Toggle(code + "#status", this, [this](TDev* d, TConnStatus s) { DeviceStatus(d, s); });
+    dev->PacketListeners().Toggle(code + "#packets", this,
+                                  [this](TDev* d, const TChangeArray& p, int32_t n) { DevicePackets(d, p, n); });
+    dev->ActionListeners().Toggle(code + "#action", this, [this](TDev* d, TdAction a) { DeviceAction(d, a); });
     if (dev->Connection())
         ToggleConnection(dev->Connection());
 }
 
 void TDeviceFormBase::ToggleConnection(TConn* conn)
 {
-    conn->AddDataReceivedListener(this, &TDeviceFormBase::ConnectionDataReceived);
-    conn->AddDataSentListener(this, &TDeviceFormBase::ConnectionDataSent);
+    const std::string& code = ListenerCode();
+    conn->DataReceivedListeners().Toggle(code + "#received", this,
+                                         [this](TConn* c, const QByteArray& d, int32_t n, TDateTime t, uint32_t id) {
+                                             ConnectionDataReceived(c, d, n, t, id);
+                                         });
+    conn->DataSentListeners().Toggle(code + "#sent", this, [this](TConn* c, const QByteArray& d, int32_t n, TDateTime t, uint32_t id) {
+        ConnectionDataSent(c, d, n, t, id);
+    });
 }
 
 void TDeviceFormBase::DeviceStatus(TDev*, TConnStatus) {}

@@ -7,6 +7,7 @@
 #include "registry/TdAction.h"
 #include <QByteArray>
 #include <functional>
+#include <string>
 #include <vector>
 
 class TDev;
@@ -17,6 +18,7 @@ public:
     // (sender, request): 1 locate on the map, 2 save the device record, 3 draw the print logo.
     using TRequestHandler = std::function<void(void* sender, int32_t request)>;
 
+    // A window that goes away leaves its device's and connection's listener lists.
     virtual ~TDeviceFormBase();
 
     TDev* GetDevice() const { return m_device; }
@@ -40,6 +42,12 @@ protected:
     void ToggleConnection(TConn* conn);
 
 private:
+    // Listener code of this window's class: windows of one class replace each other in a
+    // device's lists (the toggle rule), windows of different classes (monitoring and
+    // maintenance) listen side by side. Fixed at the first binding, while the object is whole.
+    const std::string& ListenerCode();
+
     TDev* m_device = nullptr;
+    std::string m_code;
     std::vector<std::pair<const void*, TRequestHandler>> m_requests;
 };
