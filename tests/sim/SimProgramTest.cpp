@@ -1,6 +1,8 @@
 #include "SimClient.h"
 #include "sim/TSimFleetFile.h"
+#include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -9,7 +11,13 @@ using namespace simtest;
 
 namespace {
 
-QString Program() { return qEnvironmentVariable("QM_BIN_DIR") + QStringLiteral("/qm7100-sim"); }
+// The test runs from the same bin folder as the program; the environment may say otherwise.
+QString BinDir() { return qEnvironmentVariable("QM_BIN_DIR", QCoreApplication::applicationDirPath()); }
+QString SourceDir()
+{
+    return qEnvironmentVariable("QM_SOURCE_DIR", QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/../.."));
+}
+QString Program() { return BinDir() + QStringLiteral("/qm7100-sim"); }
 
 TEST(SimProgram, HelpDocumentsEveryOptionAndKey)
 {
@@ -71,7 +79,7 @@ TEST(SimProgram, DemoFleetMatchesTheDemoRegistry)
 {
     QList<TSimConfig> fleet;
     QString error;
-    ASSERT_TRUE(TSimFleetFile::Load(qEnvironmentVariable("QM_SOURCE_DIR") + QStringLiteral("/sim/demo-fleet.conf"), &fleet, &error))
+    ASSERT_TRUE(TSimFleetFile::Load(SourceDir() + QStringLiteral("/sim/demo-fleet.conf"), &fleet, &error))
         << error.toStdString();
     ASSERT_EQ(fleet.size(), 3);
     struct Row {
