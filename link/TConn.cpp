@@ -5,11 +5,6 @@
 namespace {
 using Clock = std::chrono::steady_clock;
 
-// Backlog of undelivered chunks at which the thread stops reading until the main thread
-// catches up; the bytes wait in the socket (and TCP slows the peer) instead of in memory, so
-// the time from arrival stamp to handling stays short.
-constexpr int kMaxQueuedChunks = 4;
-
 int64_t MsSince(Clock::time_point t)
 {
     return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t).count();
@@ -188,9 +183,12 @@ void TConn::Execute()
         if (!m_connected) {
             Pause(m_notConnectedPause, false);
         } else if (!m_disconnectRequest) {
-            if (m_buffer->PendingData() >= kMaxQueuedChunks) {
-                // The peer is evidently not silent; wait for the main thread instead of reading.
-                m_buffer->WaitBelow(kMaxQueuedChunks, 10);
+            const int maxQueued = m_maxQueuedChunks;
+            if (maxQueued > 0 && m_buffer->PendingData() >= maxQueued) {
+                // While the main thread is behind, the bytes wait in the socket (and TCP slows
+                // the peer) rather than in the queue, so arrival stamps stay close to handling.
+                // The peer is evidently not silent.
+                m_buffer->WaitBelow(maxQueued, 10);
                 m_lastData = Clock::now().time_since_epoch().count();
                 m_hasLastData = true;
             } else {

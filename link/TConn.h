@@ -62,6 +62,9 @@ public:
     void SetIdleTimeout(int ms) { m_idleTimeout = ms; }
     void SetIdleCheck(bool on) { m_idleCheck = on; }
     void SetNotConnectedPause(int ms) { m_notConnectedPause = ms; }
+    // Undelivered chunks at which the thread stops reading until the main thread catches up
+    // (0: read regardless, the queue grows without bound).
+    void SetMaxQueuedChunks(int n) { m_maxQueuedChunks = n; }
     int RetryInterval() const { return m_retryInterval; }
     int Retries() const { return m_retries; }
     int IdleTimeout() const { return m_idleTimeout; }
@@ -107,6 +110,7 @@ private:
     std::atomic<int> m_idleTimeout{60000};
     std::atomic<bool> m_idleCheck{true};
     std::atomic<int> m_notConnectedPause{1000};
+    std::atomic<int> m_maxQueuedChunks{4};
     // Time of the last received data, for the idle check; "not yet" after Connect.
     std::atomic<bool> m_hasLastData{false};
     std::atomic<std::chrono::steady_clock::rep> m_lastData{0};
