@@ -1,0 +1,29 @@
+#pragma once
+#include <QColor>
+#include <QString>
+
+class QCustomPlot;
+class QCPAbstractPlottable;
+class QCPGraph;
+class QObject;
+class QPainter;
+class TDeviceConfig;
+
+// Series and chart tools carry a tag: series by quantity, tools 0 (keep their colours) or not.
+void SetChartTag(QObject* object, int tag);
+int ChartTag(const QObject* object);
+
+// Chart colours of the device record: background, axes, grid, the pens of tagged tools (a
+// band's fill) and the line width of every series.
+void ApplyChartColours(QCustomPlot* chart, const TDeviceConfig& config);
+
+// A label box (the text framed in the cursor's colour on a light filling) for a cursor at
+// value: on the left axis for a horizontal cursor, placed at the plot's left edge; on the
+// bottom axis for a vertical one, at the top or bottom edge. Monochrome: black on white.
+void DrawCursorLabel(QPainter& painter, QCustomPlot* chart, const QString& text, double value,
+                     const QColor& cursorColour, bool atTop, bool vertical, bool monochrome = false);
+
+// A marked point of a series with a label box at the end of a short leader line, up and to
+// the left or the right.
+void DrawPointLabel(QPainter& painter, QCustomPlot* chart, const QCPGraph* series, const QString& text,
+                    bool toLeft, double key, double value, bool monochrome = false);

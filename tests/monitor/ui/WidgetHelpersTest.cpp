@@ -1,0 +1,79 @@
+#include "monitor/ui/ChartHelpers.h"
+#include "monitor/ui/QCustomPlot.h"
+#include "monitor/ui/WidgetHelpers.h"
+#include "registry/TDeviceConfig.h"
+#include <QCheckBox>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(WidgetHelpersTest, TreeEnableReachesEveryChildButNotTheControl)
+{
+    QWidget page;
+    auto* box = new QWidget(&page);
+    auto* deep = new QCheckBox(box);
+    SetTreeEnabled(&page, false);
+    EXPECT_TRUE(page.isEnabled());
+    EXPECT_FALSE(box->isEnabled());
+    EXPECT_FALSE(deep->isEnabled());
+    SetTreeEnabled(&page, true);
+    EXPECT_TRUE(deep->isEnabled());
+}
+
+TEST(WidgetHelpersTest, ColourSwatchFillsTheGlyphAndTakesOverTheClick)
+{
+    QToolButton button;
+    button.resize(40, 24);
+    int first = 0;
+    int second = 0;
+    PaintColorSwatch(&button, QColor(10, 20, 30), false, [&] { ++first; });
+    EXPECT_EQ(button.iconSize(), QSize(32, 16));
+    const QImage glyph = button.icon().pixmap(button.iconSize()).toImage();
+    EXPECT_EQ(glyph.pixelColor(5, 5), QColor(10, 20, 30));
+    PaintColorSwatch(&button, Qt::red, true, [&] { ++second; });
+    EXPECT_EQ(button.iconSize(), QSize(32, 16));
+    button.click();
+    EXPECT_EQ(first, 0);
+    EXPECT_EQ(second, 1);
+    PaintColorSwatch(&button, Qt::blue, true); // no handler: the click stays
+    button.click();
+    EXPECT_EQ(second, 2);
+}
+
+TEST(WidgetHelpersTest, StoredColoursConvert)
+{
+    EXPECT_EQ(ToQColor(0x00332211), QColor(0x11, 0x22, 0x33));
+    EXPECT_EQ(FromQColor(QColor(0x11, 0x22, 0x33)), 0x00332211u);
+}
+
+TEST(ChartHelpersTest, ChartColoursFromTheRecord)
+{
+    TDeviceConfig config;
+    config.SetBackgroundColor(0x00000000);
+    config.SetAxisColor(0x0000FFFF);   // yellow
+    config.SetGridColor(0x00404040);
+    config.SetCursorColor(0x00FF0000); // blue
+    config.SetLineWidth(3);
+
+    QCustomPlot chart;
+    QCPGraph* series = chart.addGraph();
+    auto* cursor = new QCPItemStraightLine(&chart);
+    auto* fixed = new QCPItemStraightLine(&chart);
+    auto* band = new QCPItemRect(&chart);
+    SetChartTag(cursor, 255);
+    SetChartTag(band, 1);
+    fixed->setPen(QPen(Qt::red));
+    band->setBrush(QBrush(Qt::green));
+
+    ApplyChartColours(&chart, config);
+    EXPECT_EQ(chart.xAxis->basePen().color(), QColor(Qt::yellow));
+    EXPECT_EQ(chart.yAxis->tickLabelColor(), QColor(Qt::yellow));
+    EXPECT_EQ(chart.xAxis->grid()->pen().color(), QColor(0x40, 0x40, 0x40));
+    EXPECT_EQ(cursor->pen().color(), QColor(Qt::blue));
+    EXPECT_EQ(fixed->pen().color(), QColor(Qt::red)); // tag 0 keeps its colour
+    EXPECT_EQ(band->brush().color(), QColor(Qt::blue));
+    EXPECT_EQ(series->pen().width(), 3);
+}
+
+} // namespace
