@@ -2,7 +2,8 @@
 // One prepared statement on an FbDatabase, with parameters by name (":NAME", as many uses of
 // one name as the text has) and columns by name. Execute runs it inside a burst; a select
 // then stands on its first row and Next moves on. "execute procedure" and
-// "insert ... returning" leave their output in the current row.
+// "insert ... returning" leave their output in the current row. A statement must not outlive
+// its database.
 #include "registry/FbDatabase.h"
 #include <QByteArray>
 #include <QString>
