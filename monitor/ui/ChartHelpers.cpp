@@ -69,6 +69,9 @@ void ApplyChartColours(QCustomPlot* chart, const TDeviceConfig& config)
         QPen gridPen = a->grid()->pen();
         gridPen.setColor(grid);
         a->grid()->setPen(gridPen);
+        QPen zeroPen = a->grid()->zeroLinePen();
+        zeroPen.setColor(grid);
+        a->grid()->setZeroLinePen(zeroPen);
     }
     const QColor cursor = ToQColor(config.CursorColor());
     for (int i = 0; i < chart->itemCount(); ++i) {

@@ -10,6 +10,7 @@ const QColor kDisabledCell(170, 170, 170);
 constexpr int kTickFrom = 3;
 constexpr int kTickTo = 9;
 constexpr int kTextGap = 10;
+constexpr int kTextClear = 2;
 
 // Pixel positions round halves to even, as the layout rules were laid out with.
 int Rnd(double x)
@@ -275,23 +276,43 @@ void TLedMatrix::Render()
 void TLedMatrix::DrawScale(QPainter& p) const
 {
     p.setFont(font());
-    p.setPen(palette().color(QPalette::WindowText));
+    // Ticks a shade softer than the texts, and texts kept clear of them, so a tick never
+    // reads as a minus sign.
+    const QColor ink = palette().color(QPalette::WindowText);
+    QColor tickInk = ink;
+    tickInk.setAlphaF(0.55f);
+    const QPen textPen(ink);
+    const QPen tickPen(tickInk);
     const QFontMetrics fm(font());
     const int last = numCells_ - 1;
     const double len = CellLength();
 
-    auto tickVertical = [&](int cell, const QString& text, bool clampToCell) {
+    // Texts drawn so far: an intermediate text that would run into one is left out (its tick
+    // stays), so crowded scales stay readable.
+    QVector<QRect> texts;
+    auto drawText = [&](const QRect& box, const QString& text, bool end) {
+        if (!end)
+            for (const QRect& other : texts)
+                if (other.intersects(box))
+                    return;
+        texts.append(box);
+        p.setPen(textPen);
+        p.drawText(box, Qt::AlignCenter, text);
+    };
+    auto tickVertical = [&](int cell, const QString& text, bool end) {
         const QRect r = CellRect(cell);
         const int y = (r.top() + r.bottom() + 1 - gutter_) / 2;
+        p.setPen(tickPen);
         p.drawLine(cellWidth_ + kTickFrom, y, cellWidth_ + kTickTo, y);
-        QRect box(cellWidth_ + kTextGap, y - fm.height() / 2, fm.horizontalAdvance(text) + 2, fm.height());
-        if (clampToCell && box.top() < 0)
+        QRect box(cellWidth_ + kTextGap + kTextClear, y - fm.height() / 2, fm.horizontalAdvance(text) + 2, fm.height());
+        if (end && box.top() < 0)
             box.moveTop(std::max(0, r.top()));
-        if (clampToCell && box.bottom() >= height())
+        if (end && box.bottom() >= height())
             box.moveBottom(height() - 1);
-        p.drawText(box, Qt::AlignLeft | Qt::AlignVCenter, text);
+        drawText(box, text, end);
     };
     auto tickHorizontal = [&](int x, const QString& text, Qt::Alignment align) {
+        p.setPen(tickPen);
         p.drawLine(x, cellHeight_ + kTickFrom, x, cellHeight_ + kTickTo);
         const int w = fm.horizontalAdvance(text) + 2;
         QRect box(0, cellHeight_ + kTextGap, w, fm.height());
@@ -299,7 +320,7 @@ void TLedMatrix::DrawScale(QPainter& p) const
             box.moveLeft(x - w / 2);
         else if (align & Qt::AlignRight)
             box.moveRight(CellRect(last).right());
-        p.drawText(box, Qt::AlignCenter, text);
+        drawText(box, text, !(align & Qt::AlignHCenter));
     };
     auto middleOf = [&](int cell) {
         const QRect r = CellRect(cell);
