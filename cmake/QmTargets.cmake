@@ -8,6 +8,7 @@
 #  bench/<name>/*.cpp    -> bench_<name>
 # Core libraries, one per folder, each linking the ones before it (lowest layer first), so a
 # half-written file in one folder does not stop work in the folders below it.
+set(QM_PROGRAMS)
 set(QM_FOLDERS link registry monitor analysis config map logs app)
 
 set(_prev "")
@@ -41,6 +42,7 @@ if(_sim)
   file(GLOB _simmain CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/sim/main/*.cpp)
   if(_simmain)
     add_executable(qm7100-sim ${_simmain})
+    list(APPEND QM_PROGRAMS qm7100-sim)
     target_link_libraries(qm7100-sim PRIVATE qmsim)
   endif()
 endif()
@@ -48,6 +50,7 @@ endif()
 file(GLOB _appmain CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/app/main/*.cpp)
 if(_appmain AND TARGET qmui)
   add_executable(qm7100 ${_appmain})
+  list(APPEND QM_PROGRAMS qm7100)
   target_link_libraries(qm7100 PRIVATE qmui)
 endif()
 
@@ -58,6 +61,7 @@ foreach(t ${_tools})
     file(GLOB _src CONFIGURE_DEPENDS ${t}/*.cpp)
     if(_src)
       add_executable(${name} ${_src})
+      list(APPEND QM_PROGRAMS ${name})
       target_link_libraries(${name} PRIVATE qmcore)
       if(TARGET qmsim)
         target_link_libraries(${name} PRIVATE qmsim)
