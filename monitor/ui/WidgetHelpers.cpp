@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QPalette>
 #include <QPixmap>
+#include <QWindow>
 #include <cmath>
 
 QColor ToQColor(TColor c)
@@ -15,6 +16,17 @@ QColor ToQColor(TColor c)
 TColor FromQColor(const QColor& c)
 {
     return ArgbToColor(c.rgba());
+}
+
+bool IsShowing(const QWidget* control)
+{
+    if (!control || !control->isVisible())
+        return false;
+    const QWidget* top = control->window();
+    if (top->isMinimized())
+        return false;
+    const QWindow* handle = top->windowHandle();
+    return !handle || handle->isExposed();
 }
 
 void SetTreeEnabled(QWidget* control, bool on)

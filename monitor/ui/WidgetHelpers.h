@@ -11,6 +11,10 @@ class TLedMatrix;
 QColor ToQColor(TColor c);
 TColor FromQColor(const QColor& c);
 
+// Whether the control can be seen at all: shown, its window not minimised and exposed on the
+// screen. A minimised window still counts as visible to Qt; live views must not redraw it.
+bool IsShowing(const QWidget* control);
+
 // Enables or disables every child control, however deep; the control itself stays as it is.
 void SetTreeEnabled(QWidget* control, bool on);
 

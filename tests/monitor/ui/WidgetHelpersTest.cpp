@@ -2,6 +2,7 @@
 #include "monitor/ui/QCustomPlot.h"
 #include "monitor/ui/WidgetHelpers.h"
 #include "registry/TDeviceConfig.h"
+#include "support/Wait.h"
 #include <QCheckBox>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -19,6 +20,22 @@ TEST(WidgetHelpersTest, TreeEnableReachesEveryChildButNotTheControl)
     EXPECT_FALSE(deep->isEnabled());
     SetTreeEnabled(&page, true);
     EXPECT_TRUE(deep->isEnabled());
+}
+
+TEST(WidgetHelpersTest, MinimisedOrHiddenWindowsAreNotShowing)
+{
+    QWidget window;
+    auto* page = new QWidget(&window);
+    window.resize(200, 100);
+    EXPECT_FALSE(IsShowing(page));
+    window.show();
+    ASSERT_TRUE(qmtest::WaitUntil([&] { return IsShowing(page); }));
+    page->hide();
+    EXPECT_FALSE(IsShowing(page));
+    page->show();
+    window.showMinimized();
+    EXPECT_TRUE(page->isVisible()); // Qt still calls it visible
+    EXPECT_FALSE(IsShowing(page));
 }
 
 TEST(WidgetHelpersTest, ColourSwatchFillsTheGlyphAndTakesOverTheClick)
