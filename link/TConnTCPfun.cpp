@@ -80,6 +80,7 @@ bool TConnTCPfun::CreateSocket()
         return false;
     ++m_generation;
     m_closeSeen = false;
+    m_connectReported = false;
     return true;
 }
 
@@ -104,6 +105,16 @@ TConnStatus TConnTCPfun::DoConnect()
 {
     if (!m_socket.IsOpen() && !CreateSocket())
         return stSocketError;
+    // Connected already, but the main thread has not handled the notification yet: a second
+    // connect would fail a link that works. Report it from here; the notification then stays
+    // silent.
+    if (m_socket.ConnectState() == TTcpSocket::TConnectState::csEstablished) {
+        std::lock_guard lk(m_sockLock);
+        if (m_connectReported)
+            return stSocketError;
+        m_connectReported = true;
+        return stConnected;
+    }
     const int port = Port();
     if (port <= 0 || port > 65535)
         return stSocketError;
@@ -214,8 +225,9 @@ void TConnTCPfun::ConnectCompleted(uint64_t generation)
 {
     {
         std::lock_guard lk(m_sockLock);
-        if (generation != m_generation || !m_socket.IsOpen())
-            return; // the socket it was about is gone
+        if (generation != m_generation || !m_socket.IsOpen() || m_connectReported)
+            return; // the socket it was about is gone, or the thread reported it
+        m_connectReported = true;
         PostStatus(stConnected);
         m_connecting = false;
         m_connected = true;

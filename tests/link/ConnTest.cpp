@@ -72,7 +72,8 @@ protected:
     std::unique_ptr<TConnTCPfun> MakeConn()
     {
         auto c = std::make_unique<TConnTCPfun>(false);
-        c->SetRetryInterval(30);
+        // Long enough for the main thread to handle the connect notification within it.
+        c->SetRetryInterval(100);
         c->SetNotConnectedPause(30);
         c->AddStatusListener(&rec, &Recorder::OnStatus);
         c->AddDataReceivedListener(&rec, &Recorder::OnData);
@@ -128,7 +129,7 @@ TEST_F(ConnTest, ConnectsReceivesInOrderAndDisconnectsOnRequest)
     LoopbackPeer peer([](LoopbackPeer& p, int fd) {
         for (const char* part : {"one", "two", "three"}) {
             LoopbackPeer::SendAll(fd, part);
-            p.Hold(40); // separate reads, so separate chunks
+            p.Hold(40);
         }
         return true;
     });
@@ -149,11 +150,12 @@ TEST_F(ConnTest, ConnectsReceivesInOrderAndDisconnectsOnRequest)
     EXPECT_FALSE(conn->Connected());
 
     // Numbering goes on across a reconnect.
-    const uint32_t last = rec.pids.back();
+    const size_t chunksBefore = rec.pids.size();
     ConnectAndWait(peer.Port());
     ASSERT_TRUE(WaitUntil([&] { return rec.data == "onetwothreeonetwothree"; }));
-    EXPECT_EQ(rec.pids[rec.pids.size() - 3], last + 1);
-    EXPECT_EQ(rec.pids.back(), last + 3);
+    ASSERT_GT(rec.pids.size(), chunksBefore);
+    for (size_t i = 0; i < rec.pids.size(); ++i)
+        EXPECT_EQ(rec.pids[i], uint32_t(i + 1));
 }
 
 TEST_F(ConnTest, ConnectWhileConnectedSaysSo)
@@ -334,6 +336,43 @@ TEST_F(ConnTest, FreeingWhileTheDeliveryThreadWaitsForTheMainThreadDoesNotHang)
         c.reset();
         EXPECT_LT(t.elapsed(), 1500);
     }
+}
+
+TEST_F(ConnTest, BusyMainThreadDuringConnectDoesNotFailTheLink)
+{
+    conn->SetRetryInterval(20);
+    LoopbackPeer peer([](LoopbackPeer&, int fd) { return LoopbackPeer::SendAll(fd, "up"); });
+    Params(peer.Port());
+    ASSERT_TRUE(conn->Connect());
+    // The connect completes while the main thread cannot handle its notification.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(WaitFor(stConnected)) << Names(rec.statuses);
+    ASSERT_TRUE(WaitUntil([&] { return rec.data == "up"; }));
+    qmtest::Spin(100);
+    // The thread finds the socket connected on its next attempt and reports it, once.
+    EXPECT_EQ(rec.statuses.back(), stConnected) << Names(rec.statuses);
+    EXPECT_EQ(rec.Count(stConnected), 1);
+    EXPECT_EQ(rec.Count(stConnecting), int(rec.statuses.size()) - 1);
+    EXPECT_EQ(peer.Accepted(), 1);
+    EXPECT_TRUE(conn->Connected());
+}
+
+TEST_F(ConnTest, SlowMainThreadLosesNothing)
+{
+    QByteArray stream(3 * 1024 * 1024, Qt::Uninitialized);
+    for (qsizetype i = 0; i < stream.size(); ++i)
+        stream[i] = char(i * 7 + i / 251);
+    LoopbackPeer peer([stream](LoopbackPeer&, int fd) { return LoopbackPeer::SendAll(fd, stream); });
+    ConnectAndWait(peer.Port());
+    // Alternate busy and idle main-thread stretches while the stream comes in.
+    for (int i = 0; i < 200 && rec.data.size() < stream.size(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        qmtest::Spin(5);
+    }
+    ASSERT_TRUE(WaitUntil([&] { return rec.data.size() >= stream.size(); }, 30000)) << rec.data.size();
+    EXPECT_TRUE(rec.data == stream);
+    for (size_t i = 0; i < rec.pids.size(); ++i)
+        ASSERT_EQ(rec.pids[i], uint32_t(i + 1));
 }
 
 // The device path: a real connection feeding the device's automaton, frames split anywhere.
