@@ -59,16 +59,22 @@ void TLedMatrix::Invalidate()
     update();
 }
 
-void TLedMatrix::SetGridColor(const QColor& c) { if (Assign(gridColor_, c)) Invalidate(); }
-void TLedMatrix::SetGutter(int px) { if (Assign(gutter_, px)) Invalidate(); }
-void TLedMatrix::SetUnits(const QString& u) { if (Assign(units_, u)) Invalidate(); }
-void TLedMatrix::SetExactSize(bool on) { if (Assign(exactSize_, on)) Invalidate(); }
-void TLedMatrix::SetShowScale(bool on) { if (Assign(showScale_, on)) Invalidate(); }
-void TLedMatrix::SetShowMiddle(bool on) { if (Assign(showMiddle_, on)) Invalidate(); }
-void TLedMatrix::SetShowMiddleUnits(bool on) { if (Assign(showMiddleUnits_, on)) Invalidate(); }
-void TLedMatrix::SetCellHeight(int px) { if (Assign(cellHeight_, px)) Invalidate(); }
-void TLedMatrix::SetCellWidth(int px) { if (Assign(cellWidth_, px)) Invalidate(); }
-void TLedMatrix::SetVertical(bool on) { if (Assign(vertical_, on)) Invalidate(); }
+void TLedMatrix::InvalidateLayout()
+{
+    layoutCurrent_ = false;
+    Invalidate();
+}
+
+void TLedMatrix::SetGridColor(const QColor& c) { if (Assign(gridColor_, c)) InvalidateLayout(); }
+void TLedMatrix::SetGutter(int px) { if (Assign(gutter_, px)) InvalidateLayout(); }
+void TLedMatrix::SetUnits(const QString& u) { if (Assign(units_, u)) InvalidateLayout(); }
+void TLedMatrix::SetExactSize(bool on) { if (Assign(exactSize_, on)) InvalidateLayout(); }
+void TLedMatrix::SetShowScale(bool on) { if (Assign(showScale_, on)) InvalidateLayout(); }
+void TLedMatrix::SetShowMiddle(bool on) { if (Assign(showMiddle_, on)) InvalidateLayout(); }
+void TLedMatrix::SetShowMiddleUnits(bool on) { if (Assign(showMiddleUnits_, on)) InvalidateLayout(); }
+void TLedMatrix::SetCellHeight(int px) { if (Assign(cellHeight_, px)) InvalidateLayout(); }
+void TLedMatrix::SetCellWidth(int px) { if (Assign(cellWidth_, px)) InvalidateLayout(); }
+void TLedMatrix::SetVertical(bool on) { if (Assign(vertical_, on)) InvalidateLayout(); }
 void TLedMatrix::SetColorFader(bool on) { if (Assign(colorFader_, on)) Invalidate(); }
 void TLedMatrix::SetMin(double v) { if (Assign(min_, v)) Reapply(); }
 void TLedMatrix::SetMax(double v) { if (Assign(max_, v)) Reapply(); }
@@ -114,6 +120,7 @@ void TLedMatrix::Reapply()
     // The lit cells follow the value on the new scale.
     value_ = std::clamp(value_, std::min(min_, max_), std::max(min_, max_));
     ApplyPosition(CellIndex(value_));
+    InvalidateLayout();
 }
 
 void TLedMatrix::SetValue(double v)
@@ -170,7 +177,7 @@ void TLedMatrix::SetColorAt(const QColor& colour, double threshold)
 void TLedMatrix::SetScalesAt(double value)
 {
     marks_.append(value);
-    Invalidate();
+    InvalidateLayout();
 }
 
 void TLedMatrix::Clear()
@@ -178,7 +185,7 @@ void TLedMatrix::Clear()
     thresholds_.clear();
     marks_.clear();
     colours_.resize(1);
-    Invalidate();
+    InvalidateLayout();
 }
 
 QColor TLedMatrix::CellColor(int i) const
@@ -229,29 +236,20 @@ QRect TLedMatrix::FrameRect() const
     return QRect(0, 0, Rnd(numCells_ * len) + gutter_, cellHeight_);
 }
 
-void TLedMatrix::Render()
+QPixmap TLedMatrix::NewLayer() const
 {
     const qreal dpr = devicePixelRatioF();
-    const QSize px = (QSizeF(size()) * dpr).toSize();
-    if (buffer_.size() != px)
-        buffer_ = QPixmap(px);
-    buffer_.setDevicePixelRatio(dpr);
-    buffer_.fill(Qt::transparent);
+    QPixmap layer((QSizeF(size()) * dpr).toSize());
+    layer.setDevicePixelRatio(dpr);
+    layer.fill(Qt::transparent);
+    return layer;
+}
 
-    QPainter p(&buffer_);
-    for (int i = 0; i < numCells_; ++i) {
-        const QRect r = CellRect(i);
-        const QColor c = lit_[size_t(i)] ? CellColor(i) : UnlitColor(i);
-        if (!c.isValid())
-            continue; // no fader: unlit cells leave the background showing
-        p.fillRect(r, c);
-        // A lit cell gets a faint highlight on its leading edge, like a lens catching light.
-        if (lit_[size_t(i)] && isEnabled() && r.width() >= 4 && r.height() >= 4) {
-            const QRect edge = vertical_ ? QRect(r.left(), r.top() + gutter_, r.width(), 1)
-                                         : QRect(r.left() + gutter_, r.top(), 1, r.height());
-            p.fillRect(edge, c.lighter(135));
-        }
-    }
+void TLedMatrix::RenderLayout()
+{
+    // Grid and scale change only with the layout; value changes reuse them.
+    layout_ = NewLayer();
+    QPainter p(&layout_);
     if (gutter_ > 0) {
         const QRect frame = FrameRect();
         const int g = gutter_;
@@ -269,6 +267,44 @@ void TLedMatrix::Render()
     }
     if (showScale_)
         DrawScale(p);
+    layoutCurrent_ = true;
+}
+
+void TLedMatrix::Render()
+{
+    if (!layoutCurrent_ || layout_.devicePixelRatio() != devicePixelRatioF())
+        RenderLayout();
+    if (buffer_.size() != layout_.size() || buffer_.devicePixelRatio() != layout_.devicePixelRatio())
+        buffer_ = NewLayer();
+    else
+        buffer_.fill(Qt::transparent);
+
+    QPainter p(&buffer_);
+    // Neighbouring cells of one colour are filled at once; the grid on top separates them.
+    auto shown = [this](int i) { return lit_[size_t(i)] ? CellColor(i) : UnlitColor(i); };
+    int from = 0;
+    QColor run = shown(0);
+    for (int i = 1; i <= numCells_; ++i) {
+        const QColor c = i < numCells_ ? shown(i) : QColor();
+        if (i < numCells_ && c == run)
+            continue;
+        if (run.isValid()) // no fader: unlit cells leave the background showing
+            p.fillRect(CellRect(from).united(CellRect(i - 1)), run);
+        from = i;
+        run = c;
+    }
+    // Large lit cells get a faint highlight on their leading edge, like a lens catching light.
+    if (isEnabled() && (vertical_ ? cellWidth_ : cellHeight_) >= 4 && CellLength() >= 4 + gutter_) {
+        for (int i = 0; i < numCells_; ++i) {
+            if (!lit_[size_t(i)])
+                continue;
+            const QRect r = CellRect(i);
+            const QRect edge = vertical_ ? QRect(r.left(), r.top(), r.width(), 1)
+                                         : QRect(r.left() + gutter_, r.top(), 1, r.height());
+            p.fillRect(edge, CellColor(i).lighter(135));
+        }
+    }
+    p.drawPixmap(0, 0, layout_);
     current_ = true;
     ++redraws_;
 }
@@ -361,13 +397,14 @@ void TLedMatrix::paintEvent(QPaintEvent*)
 void TLedMatrix::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    Invalidate();
+    InvalidateLayout();
 }
 
 void TLedMatrix::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::EnabledChange || event->type() == QEvent::FontChange
-        || event->type() == QEvent::PaletteChange)
+    if (event->type() == QEvent::EnabledChange)
         Invalidate();
+    else if (event->type() == QEvent::FontChange || event->type() == QEvent::PaletteChange)
+        InvalidateLayout();
 }

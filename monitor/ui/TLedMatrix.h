@@ -91,9 +91,12 @@ protected:
 
 private:
     void Invalidate();
+    void InvalidateLayout();
     void Reapply();
     void ApplyPosition(int p);
     void Render();
+    void RenderLayout();
+    QPixmap NewLayer() const;
     void DrawScale(QPainter& p) const;
     double CellLength() const;
 
@@ -121,8 +124,10 @@ private:
     QList<QColor> colours_{QColor(0, 255, 0)};
     QList<double> marks_;
 
-    QPixmap buffer_;
+    QPixmap buffer_;  // what the screen shows
+    QPixmap layout_;  // grid and scale, drawn over the cells
     bool current_ = false;
+    bool layoutCurrent_ = false;
     int redraws_ = 0;
     QTimer peakTimer_;
 };

@@ -74,6 +74,20 @@ void SetLedScale(TLedMatrix& meter, int step)
     } while (v < top);
 }
 
+void SetBandZones(TLedMatrix& meter, double min, double max)
+{
+    const QColor black(0, 0, 0), green(0, 255, 0), yellow(255, 255, 0), red(255, 0, 0);
+    if (min == max)
+        meter.SetColorsAt({0, min}, {black, green, red});
+    else
+        meter.SetColorsAt({0, min, max}, {black, green, yellow, red});
+}
+
+void SetFloorZones(TLedMatrix& meter, double low)
+{
+    meter.SetColorsAt({0, low}, {QColor(0, 0, 0), QColor(255, 0, 0), QColor(0, 255, 0)});
+}
+
 void ApplyLedTheme(TLedMatrix& meter, int theme)
 {
     if (theme < ltSharp || theme > ltClear)

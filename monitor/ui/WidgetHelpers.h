@@ -27,6 +27,12 @@ void PaintColorSwatch(QAbstractButton* button, const QColor& colour, bool keepSi
 // every step from Min + step below it; at least one mark.
 void SetLedScale(TLedMatrix& meter, int step);
 
+// Threshold zones of a level meter, values in shown units. A band between two limits: black
+// below 0, green up to min, yellow up to max, red above; equal limits leave out the yellow.
+void SetBandZones(TLedMatrix& meter, double min, double max);
+// A floor: black below 0, red up to low, green above (signal strength).
+void SetFloorZones(TLedMatrix& meter, double low);
+
 // LED themes of the device record: 0 "Sharp", 1 "Semi-Sharp", 2 "Semi-Clear", 3 "Clear".
 enum TLedTheme { ltSharp, ltSemiSharp, ltSemiClear, ltClear };
 void ApplyLedTheme(TLedMatrix& meter, int theme);

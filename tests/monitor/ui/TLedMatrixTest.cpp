@@ -193,6 +193,22 @@ TEST(TLedMatrixTest, RedrawsOncePerVisibleChangeAndNeverWhileHidden)
     EXPECT_EQ(m->RedrawCount(), base + 3);
 }
 
+TEST(TLedMatrixTest, ThresholdZoneHelpers)
+{
+    TLedMatrix m;
+    MakeRfMeter(m);
+    SetBandZones(m, 6, 8);
+    EXPECT_EQ(m.Thresholds(), (QList<double>{0, 6, 8}));
+    EXPECT_EQ(m.CellColor(m.CellIndex(7)), QColor(255, 255, 0));
+    EXPECT_EQ(m.CellColor(m.CellIndex(9)), QColor(255, 0, 0));
+    SetBandZones(m, 75 / 0.75, 75 / 0.75); // equal limits: no yellow stretch
+    EXPECT_EQ(m.Thresholds(), (QList<double>{0, 100}));
+    EXPECT_EQ(m.CellColor(0), QColor(0, 255, 0));
+    SetFloorZones(m, 20);
+    EXPECT_EQ(m.CellColor(28), QColor(255, 0, 0));
+    EXPECT_EQ(m.CellColor(29), QColor(0, 255, 0));
+}
+
 TEST(TLedMatrixTest, ScaleHelperAndThemes)
 {
     struct {

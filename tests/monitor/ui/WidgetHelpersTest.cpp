@@ -4,6 +4,7 @@
 #include "registry/TDeviceConfig.h"
 #include "support/Wait.h"
 #include <QCheckBox>
+#include <QPainter>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -91,6 +92,24 @@ TEST(ChartHelpersTest, ChartColoursFromTheRecord)
     EXPECT_EQ(fixed->pen().color(), QColor(Qt::red)); // tag 0 keeps its colour
     EXPECT_EQ(band->brush().color(), QColor(Qt::blue));
     EXPECT_EQ(series->pen().width(), 3);
+}
+
+TEST(ChartHelpersTest, LabelBoxSitsOnTheCursor)
+{
+    QCustomPlot chart;
+    chart.resize(400, 300);
+    chart.xAxis->setRange(0, 100);
+    chart.replot();
+    QImage img(400, 300, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    {
+        QPainter p(&img);
+        DrawCursorLabel(p, &chart, "50.0", 50, Qt::blue, true, true);
+    }
+    const int x = int(chart.xAxis->coordToPixel(50));
+    const int top = chart.axisRect()->rect().top();
+    EXPECT_EQ(img.pixelColor(x, top - 4), QColor(Qt::blue));          // the frame
+    EXPECT_EQ(img.pixelColor(x - 12, top - 2), QColor(0xFF, 0xFF, 0xDD)); // the filling
 }
 
 } // namespace
