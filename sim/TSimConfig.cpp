@@ -149,6 +149,7 @@ const std::vector<Key>& Keys()
              c.Refusal = uint8_t(x);
              return true;
          }},
+        {"answer_version", "answer RequestVersion with the version block: yes or no", BoolKey(&TSimConfig::AnswerVersion)},
         {"rds_standard", "rds or rbds (RBDS: deviations in percent, bit 4 of section 1)",
          [](TSimConfig& c, const QString& v) {
              const QString s = v.trimmed().toLower();

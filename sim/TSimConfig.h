@@ -42,6 +42,7 @@ struct TSimConfig {
     QByteArray Site = "Simulated site";
     uint8_t Mode = 0;        // status-port mode outside a session: 0 Idle, 1 Logger, 3-5 busy modes
     uint8_t Refusal = 0;     // LoginReply code 4-7 for every login, 0 for none
+    bool AnswerVersion = true; // false: RequestVersion goes unanswered
 
     // Radio.
     bool Rbds = false;

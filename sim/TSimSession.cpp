@@ -182,7 +182,10 @@ void TSimSession::HandleLoggedIn(const QByteArray& p, const TPacketSpec* spec)
         m_rx.ResetDevice();
         break;
     case RequestVersion:
-        Send(TVersionBlockPacket{c.Firmware, c.FirmwareBuild, c.SecondVersion, c.SecondBuild}.Build());
+        if (c.AnswerVersion)
+            Send(TVersionBlockPacket{c.Firmware, c.FirmwareBuild, c.SecondVersion, c.SecondBuild}.Build());
+        else
+            m_rx.Log(QStringLiteral("version request left unanswered"));
         break;
     case RequestTest:
         if (m_testResultsAt >= 0) {
