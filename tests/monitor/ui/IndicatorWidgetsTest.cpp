@@ -40,7 +40,7 @@ TEST(TDualImage1Test, ShowsStartIndexWhenLitAndTheNextOneWhenNot)
     g->installEventFilter(&counter);
     panel.show();
     ASSERT_TRUE(qmtest::WaitUntil([&] { return counter.Count > 0; }));
-    qmtest::Spin(30);
+    qmtest::Spin(200); // let the first expose settle
     const int painted = counter.Count;
     g->SetEnabled(true); // the state it already has: no repaint
     g->SetStartIndex(2);
