@@ -241,7 +241,7 @@ TEST_F(ConnTest, SilencePastTheIdleTimeoutDisconnectsWithSocketError)
     EXPECT_EQ(rec.data, "x");
 
     ConnectAndWait(peer.Port());
-    EXPECT_EQ(peer.Accepted(), 2);
+    EXPECT_TRUE(WaitUntil([&] { return peer.Accepted() == 2; }));
 }
 
 TEST_F(ConnTest, SilentConnectionConnectsAndReadsButDeliversNothing)
@@ -286,6 +286,22 @@ TEST_F(ConnTest, SentDataIsReportedAndWrittenWhole)
     reader.join();
     EXPECT_EQ(got.size(), big.size());
     EXPECT_TRUE(conn->Connected());
+}
+
+TEST_F(ConnTest, SendIsReportedEvenWhenTheWriteFails)
+{
+    LoopbackPeer peer;
+    ConnectAndWait(peer.Port());
+    peer.ResetLast();
+    // Not spinning: the close notification waits, so the connection still counts as connected.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    ASSERT_TRUE(conn->Connected());
+    conn->Send(QByteArray("lost"), 3);
+    EXPECT_EQ(rec.sent, 1);
+    EXPECT_EQ(rec.sentData, "lost");
+    ASSERT_TRUE(WaitFor(stDisconnected)) << Names(rec.statuses);
+    EXPECT_FALSE(conn->Connected());
+    EXPECT_EQ(rec.statuses.back(), stDisconnected);
 }
 
 TEST_F(ConnTest, ClearBufferDropsQueuedDataButKeepsStatuses)

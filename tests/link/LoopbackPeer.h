@@ -76,8 +76,21 @@ public:
     bool SendLast(const QByteArray& bytes) { return SendAll(LastFd(), bytes); }
     void CloseLast()
     {
+        WaitAccepted();
         std::lock_guard lk(m_lock);
         if (!m_conns.empty() && m_conns.back() >= 0) {
+            ::close(m_conns.back());
+            m_conns.back() = -1;
+        }
+    }
+    // Aborts the last connection: the client gets a reset instead of an orderly close.
+    void ResetLast()
+    {
+        WaitAccepted();
+        std::lock_guard lk(m_lock);
+        if (!m_conns.empty() && m_conns.back() >= 0) {
+            const linger abort{1, 0};
+            ::setsockopt(m_conns.back(), SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
             ::close(m_conns.back());
             m_conns.back() = -1;
         }
@@ -127,10 +140,18 @@ public:
     }
 
 private:
+    // A client's connect completes before this thread accepts it: wait for the accept.
     int LastFd()
     {
+        WaitAccepted();
         std::lock_guard lk(m_lock);
         return m_conns.empty() ? -1 : m_conns.back();
+    }
+    void WaitAccepted()
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (m_accepted == 0 && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
 
     void Run()
