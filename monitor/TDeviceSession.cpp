@@ -37,12 +37,7 @@ TDeviceSession::TDeviceSession(TTranslator tr)
 
 TDeviceSession::~TDeviceSession()
 {
-    if (m_scanner) {
-        // A state report still waiting for the main thread runs while the scanner ends; it
-        // must not reach the window, which is going away.
-        m_scanner->OnStateChange = nullptr;
-        m_scanner.reset();
-    }
+    ReleaseScanner();
     m_context.reset();
     m_retired.clear();
 }
@@ -64,10 +59,6 @@ void TDeviceSession::SetScannerTimes(int limitMs, int pollMs)
 {
     m_scanLimitMs = limitMs;
     m_scanPollMs = pollMs;
-    if (m_scanner) {
-        m_scanner->SetTimeLimit(limitMs);
-        m_scanner->SetPollInterval(pollMs);
-    }
 }
 
 bool TDeviceSession::Checking() const
@@ -161,18 +152,13 @@ void TDeviceSession::StartConnect()
     // The device would start a connection it already has as soon as this handler returns, before
     // the check has answered; a new one is set up once it has.
     RetireConnection();
-    if (!m_scanner) {
-        m_scanner = std::make_unique<TStatusPortScanner>();
-        m_scanner->SetTimeLimit(m_scanLimitMs);
-        m_scanner->SetPollInterval(m_scanPollMs);
-        m_scanner->OnStateChange = [this](TStatusPortScanner*, uint8_t state, int) { ScannerStateChanged(state); };
-    }
-    if (m_scanner->Busy()) {
-        m_scanner->StopScan();
-        m_check = TCheck::Stopping;
-    } else {
-        BeginCheck();
-    }
+    // A scanner of its own for each check: idle from the start, so there is nothing to stop and
+    // wait for.
+    m_scanner = std::make_unique<TStatusPortScanner>();
+    m_scanner->SetTimeLimit(m_scanLimitMs);
+    m_scanner->SetPollInterval(m_scanPollMs);
+    m_scanner->OnStateChange = [this](TStatusPortScanner*, uint8_t state, int) { ScannerStateChanged(state); };
+    BeginCheck();
     m_checkTimer->start(100);
 }
 
@@ -198,8 +184,18 @@ void TDeviceSession::CancelCheck()
         return;
     m_check = TCheck::None;
     m_checkTimer->stop();
-    m_scanner->StopScan();
+    ReleaseScanner();
     Finish(TSessionOutcome::Closed);
+}
+
+void TDeviceSession::ReleaseScanner()
+{
+    if (!m_scanner)
+        return;
+    // A state report still waiting for the main thread runs while the scanner ends; the check
+    // it was about is over.
+    m_scanner->OnStateChange = nullptr;
+    m_scanner.reset();
 }
 
 void TDeviceSession::BeginCheck()
@@ -223,11 +219,7 @@ void TDeviceSession::ScannerStateChanged(uint8_t state)
 
 void TDeviceSession::PollCheck()
 {
-    if (!m_dev || (m_scanner && m_scanner->Busy()))
-        return;
-    if (m_check == TCheck::Stopping)
-        BeginCheck();
-    else if (m_check == TCheck::Running)
+    if (m_dev && m_check == TCheck::Running && !m_scanner->Busy())
         FinishCheck();
 }
 
@@ -236,6 +228,8 @@ void TDeviceSession::FinishCheck()
     m_check = TCheck::None;
     m_checkTimer->stop();
     const TTCPNode node = m_scanner->Node(0);
+    // The scanner's thread polls even while idle; a window waits for its next check without it.
+    ReleaseScanner();
     if (node.Result != stConnected || node.Reply.isEmpty()) {
         CheckFailed(TSessionOutcome::Unreachable, UnreachableText(m_tr));
         return;

@@ -68,6 +68,7 @@ public:
     int VersionRequests() const { return m_versionRequests; } // this connection
 
     // Status check times (the program's: 5000 ms limit, 100 ms polling); tests shorten them.
+    // They apply from the next check on.
     void SetScannerTimes(int limitMs, int pollMs);
 
     // Events for the window; each may be left empty.
@@ -85,7 +86,7 @@ public:
     std::function<void(TConnTCPfun*)> OnConnectionCreated;
 
 private:
-    enum class TCheck : uint8_t { None, Stopping, Running };
+    enum class TCheck : uint8_t { None, Running };
 
     void StartConnect();
     void BeginCheck();
@@ -97,6 +98,7 @@ private:
     void Retire(TConn* conn);
     void CancelCheck();
     void ScannerStateChanged(uint8_t state);
+    void ReleaseScanner();
 
     void HandlePacket(const TChange& change);
     void HandleSerial(const QByteArray& p);
@@ -138,6 +140,7 @@ private:
     // A connection taken off the device for a fresh status check, freed on the next event loop
     // turn (never inside one of its own hand-overs).
     std::vector<std::unique_ptr<TConn>> m_retired;
-    // Last member: destroyed first, while everything its callbacks touch still exists.
+    // Exists during a status check only. Last member: destroyed first, while everything its
+    // callbacks touch still exists.
     std::unique_ptr<TStatusPortScanner> m_scanner;
 };

@@ -13,7 +13,9 @@ void THeadlessDeviceForm::SetDevice(TDev* dev)
 
 void THeadlessDeviceForm::DeviceStatus(TDev* dev, TConnStatus status)
 {
+    m_inLinkStatus = true;
     m_session.DeviceStatus(dev, status);
+    m_inLinkStatus = false;
     if (OnLinkStatus)
         OnLinkStatus(status);
 }

@@ -19,6 +19,8 @@ public:
     void DeviceAction(TDev* dev, TdAction action) override;
     void ConnectionDataReceived(TConn* conn, const QByteArray& data, int32_t size, TDateTime arrival, uint32_t pid) override;
 
+    // True while the session handles a link status.
+    bool InLinkStatus() const { return m_inLinkStatus; }
     // Called for each link status after the session has handled it.
     std::function<void(TConnStatus)> OnLinkStatus;
     // Called once the device has handled a received chunk (cut it into packets and handed them
@@ -28,4 +30,5 @@ public:
 private:
     TDeviceSession m_session;
     int m_packetsSinceChunk = 0;
+    bool m_inLinkStatus = false;
 };

@@ -2,9 +2,10 @@
 // client, against 1 receiver in the same run. Only the simulator's CPU counts: it runs as a
 // child process and its user + system time is read from /proc/<pid>/stat over a fixed interval.
 //   bench_sim [--receivers N] [--seconds S] [--sim PATH]
+#include "bench/common/EventLoop.h"
+#include "bench/common/ProcessCpu.h"
 #include "link/Packets.h"
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QHostAddress>
@@ -19,36 +20,8 @@
 
 namespace {
 
-// CPU seconds (user + system) the process has used so far.
-double CpuSeconds(qint64 pid)
-{
-    QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray stat = f.readAll();
-    // Fields after the command name, which is in parentheses and may hold spaces.
-    const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
-    const double ticks = double(sysconf(_SC_CLK_TCK));
-    return (fields.value(11).toDouble() + fields.value(12).toDouble()) / ticks; // utime, stime
-}
-
-void Spin(int ms)
-{
-    QDeadlineTimer deadline(ms);
-    while (!deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-}
-
-bool SpinUntil(const std::function<bool()>& pred, int ms)
-{
-    QDeadlineTimer deadline(ms);
-    while (!pred()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
+using qmbench::Spin;
+using qmbench::SpinUntil;
 
 // A client that logs in and counts the measurements it receives, cutting frames by hand.
 struct Client {
@@ -134,11 +107,11 @@ Result Run(const QString& sim, int receivers, int seconds)
     qint64 before = 0;
     for (auto& c : clients)
         before += c->measurements;
-    const double cpu0 = CpuSeconds(p.processId());
+    const double cpu0 = qmbench::ProcessCpuSeconds(p.processId());
     QElapsedTimer wall;
     wall.start();
     Spin(seconds * 1000);
-    const double cpu1 = CpuSeconds(p.processId());
+    const double cpu1 = qmbench::ProcessCpuSeconds(p.processId());
     r.wallSeconds = wall.elapsed() / 1000.0;
     for (auto& c : clients)
         r.measurements += c->measurements;

@@ -1,0 +1,24 @@
+#pragma once
+// CPU time of another process, read from /proc, for benchmarks that measure a child program.
+#include <QByteArray>
+#include <QFile>
+#include <QList>
+#include <QString>
+#include <unistd.h>
+
+namespace qmbench {
+
+// CPU seconds (user + system, all threads) the process has used so far; -1 when it is gone.
+inline double ProcessCpuSeconds(qint64 pid)
+{
+    QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray stat = f.readAll();
+    // Fields after the command name, which is in parentheses and may hold spaces.
+    const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+    const double ticks = double(sysconf(_SC_CLK_TCK));
+    return (fields.value(11).toDouble() + fields.value(12).toDouble()) / ticks; // utime, stime
+}
+
+} // namespace qmbench

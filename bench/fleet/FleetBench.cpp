@@ -1,0 +1,185 @@
+// qm7100-monitor --fleet against one qm7100-sim: the monitor's CPU share and its p99 handling
+// delay (chunk read by the connection thread -> its packets handled on the main thread) with
+// 200 receivers streaming 10 measurements a second, against 1 receiver in the same run.
+// Both programs run as child processes; CPU is read from /proc/<pid>/stat over a fixed window
+// that starts once every session is logged in and has settled.
+//   bench_fleet [--receivers N] [--seconds S] [--settle S] [--bin DIR]
+#include "bench/common/EventLoop.h"
+#include "bench/common/ProcessCpu.h"
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+using qmbench::SpinUntil;
+
+struct Result {
+    int receivers = 0;
+    bool ok = false;
+    QString why;
+    double monitorCpu = 0;   // share of one core
+    double simCpu = 0;
+    double wallSeconds = 0;
+    int loggedIn = 0;
+    double packetsPerSecond = 0, measurementsPerSecond = 0;
+    double p50 = 0, p99 = 0, max = 0, worstSecondP99 = 0;
+};
+
+// The monitor's JSON lines, as they arrive.
+struct LineReader {
+    QProcess* process;
+    QByteArray pending;
+    std::function<void(const QJsonObject&)> onLine;
+
+    void Read()
+    {
+        pending += process->readAllStandardOutput();
+        int nl;
+        while ((nl = pending.indexOf('\n')) >= 0) {
+            const QJsonObject o = QJsonDocument::fromJson(pending.left(nl)).object();
+            pending.remove(0, nl + 1);
+            if (!o.isEmpty() && onLine)
+                onLine(o);
+        }
+    }
+};
+
+Result Run(const QString& bin, int receivers, int seconds, int settle)
+{
+    Result r;
+    r.receivers = receivers;
+    QTemporaryDir dir;
+    const QString ports = dir.filePath(QStringLiteral("ports"));
+    QProcess sim;
+    sim.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    sim.start(bin + QStringLiteral("/qm7100-sim"), {QStringLiteral("--count"), QString::number(receivers), QStringLiteral("--quiet"),
+                                                   QStringLiteral("--ports-file"), ports, QStringLiteral("--set"), QStringLiteral("rate=10")});
+    if (!sim.waitForStarted(10000) || !SpinUntil([&] { return QFile::exists(ports); }, 60000)) {
+        r.why = QStringLiteral("qm7100-sim did not start");
+        return r;
+    }
+    // One session per receiver; every one shares the generated receivers' password.
+    QFile pw(dir.filePath(QStringLiteral("password")));
+    pw.open(QIODevice::WriteOnly);
+    pw.write("demo1234\n");
+    pw.close();
+    QFile in(ports);
+    in.open(QIODevice::ReadOnly);
+    QFile fleet(dir.filePath(QStringLiteral("fleet")));
+    fleet.open(QIODevice::WriteOnly);
+    for (const QByteArray& line : in.readAll().trimmed().split('\n')) {
+        const QList<QByteArray> f = line.split(' '); // serial host data status ftp
+        fleet.write(f.value(1) + ' ' + f.value(2) + ' ' + f.value(3) + ' ' + f.value(0) + " password\n");
+    }
+    fleet.close();
+
+    QProcess monitor;
+    monitor.setProcessChannelMode(QProcess::SeparateChannels);
+    monitor.setReadChannel(QProcess::StandardOutput);
+    LineReader reader{&monitor, {}, {}};
+    int steadyLines = 0;
+    bool measuring = false;
+    QJsonObject total;
+    reader.onLine = [&](const QJsonObject& o) {
+        const QString type = o.value(QStringLiteral("type")).toString();
+        if (type == QLatin1String("total")) {
+            total = o;
+        } else if (type == QLatin1String("summary")) {
+            if (o.value(QStringLiteral("logged_in")).toInt() == receivers)
+                ++steadyLines;
+            if (measuring)
+                r.worstSecondP99 = std::max(r.worstSecondP99, o.value(QStringLiteral("p99_ms")).toDouble());
+        }
+    };
+    QObject::connect(&monitor, &QProcess::readyReadStandardOutput, [&] { reader.Read(); });
+    monitor.start(bin + QStringLiteral("/qm7100-monitor"), {QStringLiteral("--fleet"), fleet.fileName()});
+    if (!monitor.waitForStarted(10000)) {
+        r.why = QStringLiteral("qm7100-monitor did not start");
+        return r;
+    }
+    if (!SpinUntil([&] { return steadyLines > settle; }, 120000)) {
+        r.why = QStringLiteral("not every session logged in within 120 s");
+        monitor.terminate();
+        monitor.waitForFinished(20000);
+        return r;
+    }
+    measuring = true;
+    const double mon0 = qmbench::ProcessCpuSeconds(monitor.processId());
+    const double sim0 = qmbench::ProcessCpuSeconds(sim.processId());
+    QElapsedTimer wall;
+    wall.start();
+    qmbench::Spin(seconds * 1000);
+    const double mon1 = qmbench::ProcessCpuSeconds(monitor.processId());
+    const double sim1 = qmbench::ProcessCpuSeconds(sim.processId());
+    r.wallSeconds = wall.elapsed() / 1000.0;
+    measuring = false;
+    monitor.terminate(); // SIGTERM: the monitor writes its total line and closes its sessions
+    SpinUntil([&] { return !total.isEmpty(); }, 20000);
+    monitor.waitForFinished(20000);
+    sim.terminate();
+    sim.waitForFinished(20000);
+    if (mon0 < 0 || mon1 < 0 || total.isEmpty()) {
+        r.why = QStringLiteral("the monitor ended early");
+        return r;
+    }
+    r.monitorCpu = (mon1 - mon0) / r.wallSeconds;
+    r.simCpu = (sim1 - sim0) / r.wallSeconds;
+    r.loggedIn = total.value(QStringLiteral("logged_in")).toInt();
+    r.packetsPerSecond = total.value(QStringLiteral("packets_per_s")).toDouble();
+    r.measurementsPerSecond = total.value(QStringLiteral("measurements_per_s")).toDouble();
+    r.p50 = total.value(QStringLiteral("p50_ms")).toDouble();
+    r.p99 = total.value(QStringLiteral("p99_ms")).toDouble();
+    r.max = total.value(QStringLiteral("max_ms")).toDouble();
+    r.ok = true;
+    return r;
+}
+
+void Print(const Result& r)
+{
+    std::printf("%4d receivers: %d logged in; monitor CPU %6.2f%% of one core; handling delay p50 %.3f ms, p99 %.3f ms "
+                "(worst second %.3f), max %.3f ms; %.0f packets/s, %.0f measurements/s; simulator CPU %.1f%%\n",
+                r.receivers, r.loggedIn, 100.0 * r.monitorCpu, r.p50, r.p99, r.worstSecondP99, r.max, r.packetsPerSecond,
+                r.measurementsPerSecond, 100.0 * r.simCpu);
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    int receivers = 200, seconds = 20, settle = 2;
+    QString bin = QCoreApplication::applicationDirPath();
+    const QStringList args = app.arguments();
+    for (int i = 1; i + 1 < args.size(); i += 2) {
+        if (args[i] == QLatin1String("--receivers"))
+            receivers = qMax(1, args[i + 1].toInt());
+        else if (args[i] == QLatin1String("--seconds"))
+            seconds = qMax(1, args[i + 1].toInt());
+        else if (args[i] == QLatin1String("--settle"))
+            settle = qMax(0, args[i + 1].toInt());
+        else if (args[i] == QLatin1String("--bin"))
+            bin = args[i + 1];
+    }
+    const Result base = Run(bin, 1, seconds, settle);
+    const Result fleet = Run(bin, receivers, seconds, settle);
+    for (const Result* r : {&base, &fleet})
+        if (!r->ok) {
+            std::fprintf(stderr, "bench_fleet: %d receivers: %s\n", r->receivers, qPrintable(r->why));
+            return 1;
+        }
+    Print(base);
+    Print(fleet);
+    std::printf("ratio %d:1 receivers: monitor CPU %.1f x, p99 delay %.2f x\n", receivers,
+                base.monitorCpu > 0 ? fleet.monitorCpu / base.monitorCpu : 0.0, base.p99 > 0 ? fleet.p99 / base.p99 : 0.0);
+    std::printf("goal: all %d logged in %s; monitor below 15%% of one core %s; p99 below 5 ms %s\n", receivers,
+                fleet.loggedIn == receivers ? "yes" : "NO", fleet.monitorCpu < 0.15 ? "yes" : "NO", fleet.p99 < 5.0 ? "yes" : "NO");
+    return 0;
+}
