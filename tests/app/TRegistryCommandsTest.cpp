@@ -6,23 +6,17 @@
 #include "registry/TDeviceConfig.h"
 #include "registry/TDeviceGroup.h"
 #include "registry/TempDatabases.h"
+#include "support/TestEntries.h"
 #include <gtest/gtest.h>
 #include <memory>
 
 namespace {
 TDeviceEntry Entry(const char* alias, const char* serial, uint32_t ip, int data, int status)
 {
-    TDeviceEntry e;
-    e.Alias = QLatin1String(alias);
-    e.Serial = QLatin1String(serial);
-    e.IP = ip;
-    e.FirstOctet = int(ip >> 24);
-    e.DataPort = data;
-    e.StatusPort = status;
+    TDeviceEntry e = qmtest::DeviceEntry(alias, serial, ip, data, status, 1);
     e.FTPUser = QStringLiteral("ftpuser");
     e.FTPPassword = QStringLiteral("ftppass");
     e.Password = QStringLiteral("secret");
-    e.Mode = 1;
     return e;
 }
 
