@@ -26,7 +26,8 @@ void SetPenColour(QCPAbstractItem* item, const QColor& c)
         text->setPen(recolour(text->pen()));
 }
 
-// The text's extent grown by the margin, framed in frame and filled light; text in black.
+} // namespace
+
 void DrawLabelBox(QPainter& painter, const QRect& textRect, const QString& text, const QColor& frame, bool monochrome)
 {
     const QRect outer = textRect.adjusted(-kBoxMargin, -kBoxMargin, kBoxMargin, kBoxMargin);
@@ -36,7 +37,28 @@ void DrawLabelBox(QPainter& painter, const QRect& textRect, const QString& text,
     painter.drawText(textRect, Qt::AlignCenter | Qt::TextSingleLine, text);
 }
 
-} // namespace
+void DrawBufferingBanner(QPainter& painter, const QRect& plot, const QString& text, bool blinkOn)
+{
+    constexpr int kMargin = 11;
+    constexpr int kRim = 3;
+    painter.save();
+    QFont font = painter.font();
+    font.setBold(true);
+    font.setPointSize(24);
+    painter.setFont(font);
+    const QFontMetrics fm(font);
+    QRect box(QPoint(0, 0), fm.size(Qt::TextSingleLine, text));
+    box.moveCenter(plot.center());
+    const QRect outer = box.adjusted(-kMargin, -kMargin, kMargin, kMargin);
+    const QColor red(255, 0, 0), white(255, 255, 255);
+    const QColor rim = blinkOn ? red : white;
+    const QColor fill = blinkOn ? white : red;
+    painter.fillRect(outer, rim);
+    painter.fillRect(outer.adjusted(kRim, kRim, -kRim, -kRim), fill);
+    painter.setPen(rim);
+    painter.drawText(box, Qt::AlignCenter | Qt::TextSingleLine, text);
+    painter.restore();
+}
 
 void SetChartTag(QObject* object, int tag)
 {

@@ -1,5 +1,6 @@
 #pragma once
 #include <QColor>
+#include <QRect>
 #include <QString>
 
 class QCustomPlot;
@@ -22,6 +23,13 @@ void ApplyChartColours(QCustomPlot* chart, const TDeviceConfig& config);
 // bottom axis for a vertical one, at the top or bottom edge. Monochrome: black on white.
 void DrawCursorLabel(QPainter& painter, QCustomPlot* chart, const QString& text, double value,
                      const QColor& cursorColour, bool atTop, bool vertical, bool monochrome = false);
+
+// The text's extent grown by 4 pixels, framed in frame and filled light; text in black.
+void DrawLabelBox(QPainter& painter, const QRect& textRect, const QString& text, const QColor& frame, bool monochrome = false);
+
+// The blinking "Buffering..." banner centred in the plot: bold 24-point text, red rim and white
+// box with red text, or the reverse.
+void DrawBufferingBanner(QPainter& painter, const QRect& plot, const QString& text, bool blinkOn);
 
 // A marked point of a series with a label box at the end of a short leader line, up and to
 // the left or the right.
