@@ -21,6 +21,9 @@ TStatusPortScanner::TStatusPortScanner()
 
 TStatusPortScanner::~TStatusPortScanner()
 {
+    // Calls still pending while the thread winds down must not reach an owner being torn down.
+    OnStateChange = nullptr;
+    OnNodeDone = nullptr;
     StopScan();
     Terminate();
     WaitFor();
@@ -295,13 +298,17 @@ void TStatusPortScanner::StepProcessNext()
         return;
     }
     TConnStatus result = node.Result;
-    if (result == stConnected && OnNodeDone) {
+    if (result == stConnected) {
+        // The callback is read on the main thread only, where the destructor clears it.
+        bool asked = false;
         bool accept = false;
-        Synchronize([this, &node, &accept] {
-            if (OnNodeDone)
+        Synchronize([this, &node, &accept, &asked] {
+            if (OnNodeDone) {
+                asked = true;
                 OnNodeDone(node, accept);
+            }
         });
-        if (!accept) {
+        if (asked && !accept) {
             result = stDisconnected;
             std::lock_guard lk(m_nodesLock);
             if (index < int(m_nodes.size()))
