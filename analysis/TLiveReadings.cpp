@@ -1,5 +1,6 @@
 #include "analysis/TLiveReadings.h"
 #include <algorithm>
+#include <cmath>
 
 namespace {
 constexpr int kMsPerMinute = 60000;
@@ -67,5 +68,5 @@ qint64 TLiveReadings::MeasureTimeMs() const
     const TFMCollector& c = Collector(mcMpx);
     if (c.SampleCount() == 0)
         return 0;
-    return qint64((clock_.Now() - c.BaseTime()) * kMsPerDay);
+    return std::llround((clock_.Now() - c.BaseTime()) * kMsPerDay);
 }
