@@ -1,24 +1,12 @@
 // The live readings of a device window with a fake clock: buffering after a reset, feeding the
 // collectors, span and thresholds, and the group indicators.
 #include "analysis/TLiveReadings.h"
+#include "support/FakeClock.h"
 #include <gtest/gtest.h>
 
 namespace {
 
-constexpr double kDay = 86400000.0;
-
-class TFakeClock final : public TClock {
-public:
-    qint64 SteadyMs() const override { return steady; }
-    TDateTime Now() const override { return wall; }
-    void Advance(qint64 ms)
-    {
-        steady += ms;
-        wall += double(ms) / kDay;
-    }
-    qint64 steady = 5000;
-    TDateTime wall = 45000.5;
-};
+using qmtest::TFakeClock;
 
 TMeasurement Packet(uint32_t uptime, double mpx)
 {
@@ -39,7 +27,7 @@ protected:
         uptime += 10;
         return readings.Feed(Packet(uptime, mpx), clock.wall);
     }
-    TFakeClock clock;
+    TFakeClock clock{5000};
     TLiveReadings readings{clock};
     uint32_t uptime = 1000;
 };

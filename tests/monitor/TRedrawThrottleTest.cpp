@@ -1,23 +1,11 @@
 #include "monitor/TRedrawThrottle.h"
+#include "support/FakeClock.h"
 #include <gtest/gtest.h>
 
 namespace {
 
-constexpr double kDay = 86400000.0;
-
-class TFakeClock final : public TClock {
-public:
-    qint64 SteadyMs() const override { return steady; }
-    TDateTime Now() const override { return wall; }
-    void Advance(qint64 ms)
-    {
-        steady += ms;
-        wall += double(ms) / kDay;
-    }
-
-    qint64 steady = 1000;
-    TDateTime wall = 45000.5;
-};
+using qmtest::TFakeClock;
+constexpr double kDay = TFakeClock::MsPerDay;
 
 class TRedrawThrottleTest : public ::testing::Test {
 protected:

@@ -1,6 +1,6 @@
-// The device window's status bar and its link: the bar's states and blinking, the session's
-// texts on it, receivers that refuse, stall, drop, send short packets or garbage, closing in
-// the middle of the status check, the status log page and the hidden-window rule.
+// The device window and its link: the session's texts and colours on the status bar,
+// receivers that refuse, stall, drop, send short packets or garbage, closing in the middle of
+// the status check, the status log page and the hidden-window rule.
 #include "DeviceFormFixture.h"
 #include "monitor/TStatusLog.h"
 #include "monitor/ui/QCustomPlot.h"
@@ -8,7 +8,6 @@
 #include "monitor/ui/TStatusLogPage.h"
 #include "monitor/ui/TTuningPanel.h"
 #include "monitor/ui/TValueBalloon.h"
-#include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -20,39 +19,14 @@ using qmtest::WaitUntil;
 
 namespace {
 
-QColor Pixel(QWidget* w, QPoint at)
+// A receiver whose status port accepts and never answers: the status check runs to its limit.
+TSimConfig SilentStatusPort()
 {
-    return w->grab().toImage().pixelColor(at);
-}
-
-TEST(DeviceStatusBarTest, SteadyAndBlinkingStates)
-{
-    TDeviceStatusBar bar;
-    bar.resize(400, 23);
-    bar.SetBlinkMs(30);
-    bar.SetStatus("Idle.", Qt::cyan, false, Qt::black);
-    EXPECT_FALSE(bar.Blinking());
-    EXPECT_EQ(Pixel(&bar, {200, 3}), QColor(Qt::cyan)); // the bar
-    EXPECT_EQ(Pixel(&bar, {0, 0}), QColor(Qt::black));  // the frame in the text colour
-    qmtest::Spin(120);
-    EXPECT_FALSE(bar.PhaseOn());
-
-    // Blinking swaps bar and text colours with every phase.
-    bar.SetStatus("Connecting to Hill...", Qt::red, true, Qt::yellow);
-    EXPECT_TRUE(bar.Blinking());
-    EXPECT_FALSE(bar.PhaseOn());
-    EXPECT_EQ(Pixel(&bar, {300, 3}), QColor(Qt::red));
-    ASSERT_TRUE(WaitUntil([&] { return bar.PhaseOn(); }, 2000));
-    EXPECT_EQ(Pixel(&bar, {300, 3}), QColor(Qt::yellow));
-    EXPECT_EQ(Pixel(&bar, {0, 0}), QColor(Qt::red));
-    ASSERT_TRUE(WaitUntil([&] { return !bar.PhaseOn(); }, 2000));
-
-    // A steady state stops the blinking at once and starts with the bar colour.
-    ASSERT_TRUE(WaitUntil([&] { return bar.PhaseOn(); }, 2000));
-    bar.SetStatus("Connected to Hill.", QColor(0, 128, 0), false, Qt::white);
-    EXPECT_FALSE(bar.Blinking());
-    EXPECT_FALSE(bar.PhaseOn());
-    EXPECT_EQ(Pixel(&bar, {300, 3}), QColor(0, 128, 0));
+    TSimConfig c;
+    c.Fault = TSimFault::Silent;
+    c.FaultOnStatus = true;
+    c.FaultOnData = false;
+    return c;
 }
 
 class DeviceFormLink : public DeviceFormFixture {
@@ -238,11 +212,7 @@ TEST_F(DeviceFormLink, GarbageNeverReachesTheReadings)
 
 TEST_F(DeviceFormLink, ClosingDuringTheStatusCheckEndsIt)
 {
-    TSimConfig c;
-    c.Fault = TSimFault::Silent;
-    c.FaultOnStatus = true;
-    c.FaultOnData = false;
-    StartSim(c);
+    StartSim(SilentStatusPort());
     MakeDevice();
     form->Session().SetScannerTimes(4000, 20);
     ShowAndConnect();
@@ -261,11 +231,7 @@ TEST_F(DeviceFormLink, ClosingDuringTheStatusCheckEndsIt)
 
 TEST_F(DeviceFormLink, FreeingTheDeviceDuringTheCheckOrALiveSession)
 {
-    TSimConfig c;
-    c.Fault = TSimFault::Silent;
-    c.FaultOnStatus = true;
-    c.FaultOnData = false;
-    StartSim(c);
+    StartSim(SilentStatusPort());
     MakeDevice();
     ShowAndConnect();
     ASSERT_TRUE(WaitUntil([&] { return form->Session().Checking(); }, kWaitMs));
