@@ -7,6 +7,8 @@
 #include "app/ui/TIcons.h"
 #include "app/ui/TMainForm.h"
 #include "app/ui/TSplash.h"
+#include "monitor/ui/DeviceFormFactory.h"
+#include "monitor/ui/TDeviceFormServices.h"
 #include "registry/DatabaseSetup.h"
 #include "registry/FbError.h"
 #include <QApplication>
@@ -65,6 +67,16 @@ int main(int argc, char** argv)
     splash.SetText(Tr("Starting"));
     splash.AddVersionLabel();
     splash.ShowSplash();
+
+    // Device windows: made by the monitoring part, speaking through the program's services.
+    TDeviceFormServices services;
+    services.Translate = [](const char* text) { return Tr(text); };
+    static_assert(int(fmConfirmation) == int(mkConfirmation) && int(fbCancel) == int(mbCancel) && int(fbOK) == int(mbOK));
+    services.MessageBox = [](const QString& text, TFormMsgKind kind, int buttons) {
+        return int(TBaseForm::MessageBox(text, TMsgKind(kind), buttons));
+    };
+    TDeviceFormServices::Install(services);
+    TMainForm::SetDeviceWindowFactory([](QWidget*, TDev* dev) { return CreateDeviceForm(dev); });
 
     int result = 0;
     try {

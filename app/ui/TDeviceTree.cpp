@@ -1,5 +1,6 @@
 #include "app/ui/TDeviceTree.h"
 #include "app/ui/TDeviceTreeDelegate.h"
+#include "app/TCommandRules.h"
 #include "app/TProbeRules.h"
 #include "app/Translate.h"
 #include "link/TConnStatus.h"
@@ -125,6 +126,11 @@ void TDeviceTree::FillDeviceRow(QTreeWidgetItem* item, TDev* dev)
     item->setText(colDataPort, QString::number(c->DataPort()));
     item->setText(colStatusPort, QString::number(c->StatusPort()));
     item->setText(colStatus, Tr(ConnStatusText(dev->Status())));
+    // The status cell takes a light shade of the device's marker colour: green up, red down.
+    const uint32_t marker = MarkerColor(dev->Status());
+    item->setBackground(colStatus, marker == 0x0000FF00 ? QBrush(QColor(0xC8, 0xF0, 0xC8))
+                                   : marker == 0x000000FF ? QBrush(QColor(0xF8, 0xC8, 0xC8))
+                                                          : QBrush());
     item->setText(colMode, c->Mode() == 1 ? Tr("Logger") : Tr("Monitor"));
 }
 

@@ -322,8 +322,14 @@ void TTreeCommands::ViewDevice(TDev* dev)
     if (!dev)
         return;
     // The monitoring window exists once the device window factory is installed.
-    if (auto* form = dynamic_cast<TBaseForm*>(dev->GetForm()))
-        form->ShowAndFront();
+    TDeviceFormBase* form = dev->GetForm();
+    if (auto* base = dynamic_cast<TBaseForm*>(form)) {
+        base->ShowAndFront();
+    } else if (auto* window = dynamic_cast<QWidget*>(form); window && !TBaseForm::ModalOpen()) {
+        window->isMinimized() ? window->showNormal() : window->show();
+        window->raise();
+        window->activateWindow();
+    }
 }
 
 void TTreeCommands::LockDevice(TDev* dev)
