@@ -99,9 +99,9 @@ int main(int argc, char** argv)
         std::unique_ptr<MonitorSession> single;
         std::unique_ptr<FleetMonitor> fleet;
         std::function<void()> stop;
+        qint64 measurements = 0;
         if (args.fleetFile.isEmpty()) {
             single = std::make_unique<MonitorSession>(registry, targets.front(), args.tuneMHz, args.table, PrintLine);
-            qint64 measurements = 0;
             single->OnMeasurement = [&] {
                 if (args.count > 0 && ++measurements == args.count)
                     QTimer::singleShot(0, &app, [&] { single->Stop(); });
