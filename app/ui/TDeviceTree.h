@@ -46,7 +46,7 @@ public:
     void MoveNode(QTreeWidgetItem* node, QTreeWidgetItem* sibling, bool after);
     int DeviceCountOf(const TDeviceGroup* group) const;
 
-    // Extent of the three columns that share spare width, as laid out last.
+    // Starting widths; "Alias", "Status" and "Mode" also share the spare width.
     static constexpr int BaseWidths[colCount] = {110, 120, 100, 100, 70, 70, 100, 100};
 
 Q_SIGNALS:
