@@ -190,11 +190,7 @@ void TDeviceSession::CancelCheck()
 
 void TDeviceSession::ReleaseScanner()
 {
-    if (!m_scanner)
-        return;
-    // A state report still waiting for the main thread runs while the scanner ends; the check
-    // it was about is over.
-    m_scanner->OnStateChange = nullptr;
+    // Its end waits for its thread; a state report still pending then goes nowhere.
     m_scanner.reset();
 }
 
