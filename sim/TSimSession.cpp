@@ -132,6 +132,12 @@ void TSimSession::StartStreaming(int64_t now)
     m_nextLogLine = c.StatusLog ? now + 1000 : -1;
 }
 
+void TSimSession::SendNetworkConfig()
+{
+    const TSimConfig& c = m_rx.Config();
+    Send(TNetworkConfigPacket{c.Ip, c.Mask, c.Gateway, c.Dns, uint8_t(c.Dhcp ? 1 : 0), m_rx.Wan()}.Build());
+}
+
 void TSimSession::HandleLoggedIn(const QByteArray& p, const TPacketSpec* spec)
 {
     const TSimConfig& c = m_rx.Config();
@@ -182,9 +188,13 @@ void TSimSession::HandleLoggedIn(const QByteArray& p, const TPacketSpec* spec)
         m_rx.ResetDevice();
         break;
     case RequestVersion:
-        if (c.AnswerVersion)
+        if (c.AnswerVersion) {
             Send(TVersionBlockPacket{c.Firmware, c.FirmwareBuild, c.SecondVersion, c.SecondBuild}.Build());
-        else
+            // Firmware 4 and later follow the version with the network settings unasked; older
+            // firmware waits for RequestNetwork.
+            if (c.FirmwareMajor() >= 4)
+                SendNetworkConfig();
+        } else
             m_rx.Log(QStringLiteral("version request left unanswered"));
         break;
     case RequestTest:
@@ -203,7 +213,7 @@ void TSimSession::HandleLoggedIn(const QByteArray& p, const TPacketSpec* spec)
         break;
     }
     case RequestNetwork:
-        Send(TNetworkConfigPacket{c.Ip, c.Mask, c.Gateway, c.Dns, uint8_t(c.Dhcp ? 1 : 0), m_rx.Wan()}.Build());
+        SendNetworkConfig();
         break;
     case FormatStorage:
         m_rx.Format();

@@ -29,6 +29,7 @@ private:
     void HandleLoggedIn(const QByteArray& p, const TPacketSpec* spec);
     void HandleUpload(const QByteArray& p);
     void HandleScan(const QByteArray& p);
+    void SendNetworkConfig();
     void StartStreaming(int64_t now);
     void Send(const QByteArray& payload);
     void SendAll(const QList<QByteArray>& payloads);

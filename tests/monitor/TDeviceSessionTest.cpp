@@ -295,9 +295,10 @@ TEST_F(DeviceSession, VersionGate)
             EXPECT_TRUE(controls.back());
             EXPECT_EQ(Received(RequestNetwork), 1);
         } else {
-            ASSERT_TRUE(WaitUntil([&] { return CountPackets(Measurement) >= 3; }, kWaitMs));
+            // Firmware 4 sends its network block unasked; the program never asks for it.
+            ASSERT_TRUE(WaitUntil([&] { return CountPackets(Measurement) >= 3 && !controls.empty(); }, kWaitMs));
+            EXPECT_TRUE(controls.back());
             EXPECT_EQ(Received(RequestNetwork), 0);
-            EXPECT_TRUE(controls.empty());
         }
         EXPECT_TRUE(outcomes.empty());
     }
