@@ -1,5 +1,6 @@
 #include "link/TConn.h"
 #include "link/TBuffer.h"
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -65,6 +66,7 @@ void TConn::Disconnect(TConnStatus status)
     PostStatus(status);
     m_disconnectRequest = true;
     EnsureStarted();
+    WakeUp(); // the thread may be waiting for bytes
 }
 
 bool TConn::Connected() const
@@ -113,9 +115,10 @@ TConnStatus TConn::DoReceive(QByteArray&, int& size)
 }
 TConnStatus TConn::DoDisconnect() { return stDisconnecting; }
 
-void TConn::Pause(int ms, bool)
+void TConn::Pause(int ms, bool untilReadable)
 {
-    Sleep(ms);
+    // Without a way to watch the transport, an empty read is retried soon.
+    Sleep(untilReadable ? std::min(ms, 10) : ms);
 }
 
 void TConn::HandOver(const QByteArray& chunk, int size)
@@ -136,6 +139,17 @@ bool TConn::IdleExpired() const
 {
     const Clock::time_point last{Clock::duration(m_lastData.load())};
     return MsSince(last) >= m_idleTimeout;
+}
+
+int TConn::EmptyReadWait() const
+{
+    // The wait ends early on bytes, close or a request, so it is bounded only by the idle
+    // check, and by a ceiling that keeps the thread's other checks going.
+    constexpr int64_t kCeiling = 1000;
+    if (!m_idleCheck)
+        return int(kCeiling);
+    const Clock::time_point last{Clock::duration(m_lastData.load())};
+    return int(std::clamp<int64_t>(m_idleTimeout - MsSince(last), 1, kCeiling));
 }
 
 void TConn::Execute()
@@ -198,7 +212,7 @@ void TConn::Execute()
                     if (size > 0)
                         HandOver(m_rx, size);
                     else
-                        Pause(10, true);
+                        Pause(EmptyReadWait(), true);
                 } else {
                     PostStatus(r);
                     m_disconnectRequest = true;

@@ -76,7 +76,8 @@ protected:
     virtual TConnStatus DoReceive(QByteArray& data, int& size);
     virtual TConnStatus DoCheck() { return stConnected; } // kept for transports; unused
     virtual TConnStatus DoDisconnect();
-    // The thread's waits. untilReadable: an empty read, return as soon as bytes may be there.
+    // The thread's waits. untilReadable: an empty read, return as soon as bytes may be there,
+    // the peer closes, or a disconnect is requested (WakeUp).
     virtual void Pause(int ms, bool untilReadable);
 
     // Queues a status for the main thread; any thread.
@@ -99,6 +100,7 @@ private:
     void EnsureStarted();
     void HandOver(const QByteArray& chunk, int size);
     bool IdleExpired() const;
+    int EmptyReadWait() const; // ms an empty read may wait for bytes
 
     std::atomic<bool> m_silent;
     std::unique_ptr<TBuffer> m_buffer;

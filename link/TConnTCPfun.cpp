@@ -163,6 +163,8 @@ void TConnTCPfun::Pause(int ms, bool untilReadable)
     const auto deadline = Clock::now() + std::chrono::milliseconds(ms);
     bool watchData = true;
     while (!Terminated()) {
+        if (untilReadable && m_disconnectRequest)
+            return;
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
         if (left <= 0)
             return;
@@ -173,8 +175,16 @@ void TConnTCPfun::Pause(int ms, bool untilReadable)
         else if (m_socket.IsOpen() && state == TTcpSocket::TConnectState::csEstablished && !m_closeSeen)
             fds[1] = {m_socket.Handle(), short(POLLRDHUP | (watchData ? POLLIN : 0)), 0};
         const int rc = ::poll(fds, 2, int(left));
-        if (rc <= 0 || (fds[0].revents & POLLIN))
-            continue; // time-out, signal, or terminate: the loop condition decides
+        if (rc <= 0)
+            continue; // time-out or signal: the loop condition decides
+        if (fds[0].revents & POLLIN) {
+            // Terminate or a disconnect request; drained so the next wait blocks again.
+            uint64_t count;
+            (void)!::read(m_wake.Get(), &count, sizeof count);
+            if (untilReadable)
+                return;
+            continue;
+        }
         if (!fds[1].revents)
             continue;
         if (state == TTcpSocket::TConnectState::csPending) {
