@@ -90,6 +90,7 @@ TEST(SimProgram, DemoFleetMatchesTheDemoRegistry)
     };
     const Row rows[] = {{"DEMO0001", 20011, 20012, 0, false, false}, {"DEMO0002", 20021, 20022, 1, false, true}, {"DEMO0003", 20031, 20032, 0, true, false}};
     for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(rows[i].serial);
         EXPECT_EQ(fleet[i].Serial, rows[i].serial);
         EXPECT_EQ(fleet[i].DataPort, rows[i].data);
         EXPECT_EQ(fleet[i].StatusPort, rows[i].status);
