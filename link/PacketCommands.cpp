@@ -111,9 +111,9 @@ std::optional<TSectionPacket> TSectionPacket::Parse(TPacketDir dir, const QByteA
     if (payload.isEmpty())
         return std::nullopt;
     const auto id = TPacketId(uint8_t(payload[0]));
-    const TPacketSpec* spec = FindPacket(dir, id);
-    if (!spec || std::string_view(spec->Name) != (dir == TPacketDir::ToDevice ? "SectionUpload" : "SectionData")
-        || payload.size() < spec->MinLength)
+    const TPacketSpec* layout = FindPacket(dir, id);
+    if (!layout || std::string_view(layout->Name) != (dir == TPacketDir::ToDevice ? "SectionUpload" : "SectionData")
+        || payload.size() < layout->MinLength)
         return std::nullopt;
     TSectionPacket s;
     s.Id = id;

@@ -356,8 +356,8 @@ void TDeviceSession::HandlePacket(const TChange& change)
     if (change.Flag != 0 || p.isEmpty())
         return;
     const auto id = uint8_t(p[0]);
-    const TPacketSpec* spec = FindPacket(TPacketDir::FromDevice, id);
-    if (!spec || p.size() < spec->MinLength)
+    const TPacketSpec* layout = FindPacket(TPacketDir::FromDevice, id);
+    if (!layout || p.size() < layout->MinLength)
         return; // unknown ids and packets shorter than their layout
     if (id != SerialReply && id != LoginReply && m_auth != asLoggedIn)
         return;

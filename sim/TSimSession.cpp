@@ -72,13 +72,13 @@ void TSimSession::Handle(const QByteArray& p)
 {
     const uint8_t id = uint8_t(p[0]);
     m_rx.CountReceived(id);
-    const TPacketSpec* spec = FindPacket(TPacketDir::ToDevice, id);
-    if (!spec) {
+    const TPacketSpec* layout = FindPacket(TPacketDir::ToDevice, id);
+    if (!layout) {
         m_rx.Log(QStringLiteral("ignored unknown packet id %1 (%2 bytes)").arg(id).arg(p.size()));
         return;
     }
-    if (p.size() < spec->MinLength) {
-        m_rx.Log(QStringLiteral("dropped short %1: %2 of %3 bytes").arg(spec->Name).arg(p.size()).arg(spec->MinLength));
+    if (p.size() < layout->MinLength) {
+        m_rx.Log(QStringLiteral("dropped short %1: %2 of %3 bytes").arg(layout->Name).arg(p.size()).arg(layout->MinLength));
         return;
     }
     if (id == RequestSerial) {
@@ -87,9 +87,9 @@ void TSimSession::Handle(const QByteArray& p)
     } else if (id == Login) {
         HandleLogin(p);
     } else if (!m_loggedIn) {
-        m_rx.Log(QStringLiteral("ignored %1 before login").arg(spec->Name));
+        m_rx.Log(QStringLiteral("ignored %1 before login").arg(layout->Name));
     } else {
-        HandleLoggedIn(p, spec);
+        HandleLoggedIn(p, layout);
     }
 }
 
@@ -138,7 +138,7 @@ void TSimSession::SendNetworkConfig()
     Send(TNetworkConfigPacket{c.Ip, c.Mask, c.Gateway, c.Dns, uint8_t(c.Dhcp ? 1 : 0), m_rx.Wan()}.Build());
 }
 
-void TSimSession::HandleLoggedIn(const QByteArray& p, const TPacketSpec* spec)
+void TSimSession::HandleLoggedIn(const QByteArray& p, const TPacketSpec* layout)
 {
     const TSimConfig& c = m_rx.Config();
     switch (uint8_t(p[0])) {
@@ -226,7 +226,7 @@ void TSimSession::HandleLoggedIn(const QByteArray& p, const TPacketSpec* spec)
         break;
     }
     default:
-        m_rx.Log(QStringLiteral("ignored %1").arg(spec->Name));
+        m_rx.Log(QStringLiteral("ignored %1").arg(layout->Name));
         break;
     }
 }

@@ -26,7 +26,7 @@ private:
     void OnPackets(const TChangeArray& batch, int32_t count);
     void Handle(const QByteArray& p);
     void HandleLogin(const QByteArray& p);
-    void HandleLoggedIn(const QByteArray& p, const TPacketSpec* spec);
+    void HandleLoggedIn(const QByteArray& p, const TPacketSpec* layout);
     void HandleUpload(const QByteArray& p);
     void HandleScan(const QByteArray& p);
     void SendNetworkConfig();

@@ -32,12 +32,12 @@ TMainActions::TMainActions(QMainWindow* window)
     : QObject(window)
 {
     for (int i = 0; i < acCount; ++i) {
-        const TCommandSpec& spec = CommandSpec(TCommand(i));
-        auto* a = new QAction(Tr(spec.Caption), window);
-        a->setObjectName(QLatin1String(spec.Name));
-        a->setToolTip(spec.Hint ? Tr(spec.Hint) : Tr(spec.Caption));
-        if (spec.Image >= 0)
-            a->setIcon(ImageIcon(spec.Image));
+        const TCommandSpec& command = CommandSpec(TCommand(i));
+        auto* a = new QAction(Tr(command.Caption), window);
+        a->setObjectName(QLatin1String(command.Name));
+        a->setToolTip(command.Hint ? Tr(command.Hint) : Tr(command.Caption));
+        if (command.Image >= 0)
+            a->setIcon(ImageIcon(command.Image));
         m_actions[size_t(i)] = a;
     }
     BuildMenus(window);
