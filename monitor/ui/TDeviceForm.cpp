@@ -1,5 +1,6 @@
 #include "monitor/ui/TDeviceForm.h"
 #include "analysis/ui/FMCollectorChart.h"
+#include "map/ui/TBalloon.h"
 #include "link/PacketSession.h"
 #include "link/Packets.h"
 #include "monitor/DeviceFormTexts.h"
@@ -146,6 +147,15 @@ void TDeviceForm::BuildPages()
     tabStatusLog->setObjectName(QStringLiteral("tabStatusLog"));
     for (auto [page, caption] : pages)
         pcMain->addTab(page, tr(caption));
+
+    WarningBalloon = new TBalloon(this);
+    WarningBalloon->SetIcon(QStringLiteral("WARNING"));
+    WarningBalloon->SetHorzAnchor(1);
+    WarningBalloon->SetVertAnchor(2);
+    WarningBalloon->HideAfter = 5000;
+    WarningText = new QLabel(WarningBalloon);
+    WarningBalloon->AddControl(WarningText);
+    WarningBalloon->hide();
 
     Panel = new TTuningPanel(tr, this);
     StatusImage = new TDeviceStatusBar(this);

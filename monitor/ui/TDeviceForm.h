@@ -15,7 +15,9 @@
 #include <functional>
 
 class QCustomPlot;
+class QLabel;
 class QTabWidget;
+class TBalloon;
 class TDeviceConfig;
 class TDeviceStatusBar;
 class TDeviationPage;
@@ -93,6 +95,9 @@ public:
     TStatusLogPage* StatusLogView;
     TTuningPanel* Panel;
     TDeviceStatusBar* StatusImage;
+    // Warnings of the scheduler page: centred below the control it is anchored to, five seconds.
+    TBalloon* WarningBalloon;
+    QLabel* WarningText;
 
 protected:
     void closeEvent(QCloseEvent* event) override;

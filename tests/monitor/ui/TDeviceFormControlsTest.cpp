@@ -255,6 +255,19 @@ TEST_F(DeviceFormControls, ViewMapAndModeDependentPages)
     P()->btnViewMap->setEnabled(true);
     P()->btnViewMap->click();
     EXPECT_EQ(Requests(1), 1);
+
+    // A value label's balloon comes with the mouse and goes with it.
+    form->show();
+    QLabel* rf = form->Meters->ValueLabel(8);
+    TValueBalloon* balloon = form->Meters->Balloon(8);
+    QEvent enter(QEvent::Enter);
+    QApplication::sendEvent(rf, &enter);
+    EXPECT_TRUE(balloon->isVisible());
+    EXPECT_EQ(balloon->Caption(), "RF");
+    EXPECT_EQ(balloon->AnchorControl(), rf);
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(rf, &leave);
+    EXPECT_FALSE(balloon->isVisible());
 }
 
 class PendingEditsClose : public DeviceFormControls {

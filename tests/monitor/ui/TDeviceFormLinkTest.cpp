@@ -130,9 +130,15 @@ TEST_F(DeviceFormLink, RefusalsAndUnreachableReceivers)
 }
 
 // The faults a receiver can show; the window reports what happened and connects again.
+// Cut packets are dropped one by one and the session carries on. A mis-framed stream finds its
+// frames again, unless a stray frame happens to read as a session packet (a refused login, a
+// wrong serial) and ends the session. Drops and stalls end the link.
+enum class TFaultOutcome { CarriesOn, Ends, Either };
+
 struct TFaultCase {
     TSimFault Fault;
     int After;
+    TFaultOutcome Outcome;
     const char* Name;
 };
 
@@ -153,9 +159,6 @@ TEST_P(DeviceFormFaults, WindowStaysUsable)
         conn->SetIdleTimeout(1500); // a stalled receiver is given up quickly
     };
     ShowAndConnect();
-    // Cut and mis-framed packets are dropped one by one (the stream finds its frames again):
-    // the session carries on. Drops and stalls end the link.
-    const bool carriesOn = f.Fault == TSimFault::Short || f.Fault == TSimFault::Corrupt;
     // The window goes on serving its event loop whatever the receiver does.
     QElapsedTimer loop;
     qint64 longest = 0;
@@ -165,30 +168,37 @@ TEST_P(DeviceFormFaults, WindowStaysUsable)
             longest = std::max(longest, loop.restart());
             return StatusText().startsWith("Disconnected") || StatusText().startsWith("Device Hill caused");
         },
-        carriesOn ? 8000 : kWaitMs);
-    if (carriesOn) {
-        EXPECT_FALSE(ended);
+        f.Outcome == TFaultOutcome::Ends ? kWaitMs : 8000);
+    EXPECT_LT(longest, 2000) << f.Name;
+    if (f.Outcome == TFaultOutcome::Ends) {
+        ASSERT_TRUE(ended) << f.Name << ": " << StatusText().toStdString();
+    }
+    if (f.Outcome == TFaultOutcome::CarriesOn) {
+        ASSERT_FALSE(ended) << StatusText().toStdString();
+    }
+    if (!ended) {
         EXPECT_EQ(form->Session().AuthState(), asLoggedIn);
         const int samples = form->Readings().Collector(mcRf).SampleCount();
         ASSERT_TRUE(WaitUntil([&] { return form->Readings().Collector(mcRf).SampleCount() > samples + 5; }, kWaitMs));
-    } else {
-        ASSERT_TRUE(ended) << f.Name << ": " << StatusText().toStdString();
-        ASSERT_TRUE(WaitUntil([&] { return form->Panel->btnConnect->isEnabled(); }, kWaitMs));
-        EXPECT_EQ(form->Panel->btnConnect->text(), "Connect");
-    }
-    EXPECT_LT(longest, 2000) << f.Name;
-    EXPECT_TRUE(messages.empty()) << messages.front().Text.toStdString();
-    if (carriesOn)
+        EXPECT_TRUE(messages.empty()) << messages.front().Text.toStdString();
         return;
+    }
+    ASSERT_TRUE(WaitUntil([&] { return form->Panel->btnConnect->isEnabled(); }, kWaitMs));
+    EXPECT_EQ(form->Panel->btnConnect->text(), "Connect");
+    if (f.Outcome == TFaultOutcome::Ends) {
+        EXPECT_TRUE(messages.empty()) << messages.front().Text.toStdString();
+    }
     // Connect works again: the receiver logs in before its fault comes round again.
+    const int logins = Snap().Logins;
     form->Panel->btnConnect->click();
-    ASSERT_TRUE(WaitUntil([&] { return Snap().Connections >= 2 && Snap().Logins >= 2; }, kWaitMs)) << f.Name;
+    ASSERT_TRUE(WaitUntil([&] { return Snap().Connections >= 2 && Snap().Logins > logins; }, kWaitMs)) << f.Name;
 }
 
 INSTANTIATE_TEST_SUITE_P(Receivers, DeviceFormFaults,
-                         ::testing::Values(TFaultCase{TSimFault::Drop, 60, "drop"}, TFaultCase{TSimFault::Stall, 60, "stall"},
-                                           TFaultCase{TSimFault::Corrupt, 40, "corrupt"},
-                                           TFaultCase{TSimFault::Short, 40, "short"}),
+                         ::testing::Values(TFaultCase{TSimFault::Drop, 60, TFaultOutcome::Ends, "drop"},
+                                           TFaultCase{TSimFault::Stall, 60, TFaultOutcome::Ends, "stall"},
+                                           TFaultCase{TSimFault::Corrupt, 40, TFaultOutcome::Either, "corrupt"},
+                                           TFaultCase{TSimFault::Short, 40, TFaultOutcome::CarriesOn, "short"}),
                          [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_F(DeviceFormLink, GarbageNeverReachesTheReadings)
