@@ -180,7 +180,6 @@ void TDeviceForm::WireSession()
         if (m_session.VersionKnown())
             m_lastFirmware = m_session.FirmwareVersion();
         ApplyPageVisibility();
-        UnlockForFirmware();
     };
     s.OnLinkConnected = [this] {
         ResetMeasurements();
@@ -573,18 +572,6 @@ void TDeviceForm::SetControlsEnabled(bool on)
 void TDeviceForm::SetPagesEnabled(bool on)
 {
     pcMain->setEnabled(on);
-}
-
-void TDeviceForm::UnlockForFirmware()
-{
-    // Receivers from firmware 4 on are not asked for their network block; until the settings
-    // retrieval is in place, a passed version gate enables the controls.
-    if (m_controlsEnabled || m_session.AuthState() != asLoggedIn || !m_session.VersionKnown())
-        return;
-    if (VersionField(m_session.FirmwareVersion(), 0) < 4)
-        return;
-    SetPagesEnabled(true);
-    SetControlsEnabled(true);
 }
 
 void TDeviceForm::ConnectButton(const QString& caption, bool enabled)

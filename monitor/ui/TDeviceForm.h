@@ -129,7 +129,6 @@ private:
     void EndOfScan();
     void ApplyPageVisibility();
     void UpdateListen();
-    void UnlockForFirmware();
 
     // Repaints a chart now if it can be seen, else when it next shows.
     void Replot(QCustomPlot* chart);
