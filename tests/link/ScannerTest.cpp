@@ -99,6 +99,8 @@ TEST_F(ScannerTest, AnsweredNode)
     auto peer = StatusPeer({Reply(1, 1050, 21, "AB123456")}, false, &request);
     scanner.AddNode(7, "127.0.0.1", "Status", peer->Port());
     Scan();
+    // The thread reports Idle on its pass after reaching it, which may follow the wait's end.
+    ASSERT_TRUE(qmtest::WaitUntil([&] { return !states.empty() && states.back() == ssIdle; }, 10000));
     const TTCPNode n = scanner.Node(0);
     EXPECT_EQ(n.NodeID, 7);
     EXPECT_EQ(n.Result, stConnected);
