@@ -17,7 +17,7 @@
 #include "monitor/ui/TLedMatrix.h"
 #include "monitor/ui/TMetersPage.h"
 #include "monitor/ui/TRdsPage.h"
-#include "monitor/ui/TSpectrumPage.h"
+#include "monitor/ui/TTimeChartPage.h"
 #include "monitor/ui/TStatusLogPage.h"
 #include "monitor/ui/TTuningPanel.h"
 #include "monitor/ui/WidgetHelpers.h"
@@ -122,7 +122,7 @@ void TDeviceForm::BuildPages()
     tabMain = Meters;
     Rds = new TRdsPage(tr, pcMain);
     tabRDS = Rds;
-    Spectrum = new TSpectrumPage(tr, pcMain);
+    Spectrum = new TTimeChartPage(tr, pcMain);
     tabFMSpectrum = Spectrum;
     Deviation = new TDeviationPage(tr, pcMain);
     tabMPXDev = Deviation;
@@ -226,10 +226,10 @@ void TDeviceForm::WireControls()
             dev->Connect();
     });
 
-    connect(Spectrum, &TSpectrumPage::ColourClicked, this, &TDeviceForm::ColourClick);
-    connect(Spectrum, &TSpectrumPage::VisibilityClicked, this, &TDeviceForm::VisibilityClick);
+    connect(Spectrum, &TTimeChartPage::ColourClicked, this, &TDeviceForm::ColourClick);
+    connect(Spectrum, &TTimeChartPage::VisibilityClicked, this, &TDeviceForm::VisibilityClick);
     connect(Spectrum->tbWindowSpan, &QSlider::valueChanged, this, &TDeviceForm::SpanChange);
-    connect(Spectrum, &TSpectrumPage::Drawn, this, &TDeviceForm::ChartDrawn);
+    connect(Spectrum, &TTimeChartPage::Drawn, this, &TDeviceForm::ChartDrawn);
     connect(Deviation, &TDeviationPage::Drawn, this, &TDeviceForm::ChartDrawn);
     connect(Deviation, &TDeviationPage::ModeClicked, this, [this] {
         Deviation->ApplyMode();

@@ -23,7 +23,7 @@ class TDeviceStatusBar;
 class TDeviationPage;
 class TMetersPage;
 class TRdsPage;
-class TSpectrumPage;
+class TTimeChartPage;
 class TStatusLogPage;
 class TTuningPanel;
 struct TMeasurement;
@@ -90,7 +90,7 @@ public:
     QWidget* tabMaintenance;
     TMetersPage* Meters;
     TRdsPage* Rds;
-    TSpectrumPage* Spectrum;
+    TTimeChartPage* Spectrum;
     TDeviationPage* Deviation;
     TStatusLogPage* StatusLogView;
     TTuningPanel* Panel;

@@ -3,7 +3,7 @@
 #include "DeviceFormFixture.h"
 #include "monitor/ui/TDeviationPage.h"
 #include "monitor/ui/TRdsPage.h"
-#include "monitor/ui/TSpectrumPage.h"
+#include "monitor/ui/TTimeChartPage.h"
 #include "monitor/ui/TTuningPanel.h"
 #include "monitor/ui/QCustomPlot.h"
 #include "monitor/TStatusLog.h"

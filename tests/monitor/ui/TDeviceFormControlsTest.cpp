@@ -7,7 +7,7 @@
 #include "monitor/ui/TLedMatrix.h"
 #include "monitor/ui/TMetersPage.h"
 #include "monitor/ui/TRdsPage.h"
-#include "monitor/ui/TSpectrumPage.h"
+#include "monitor/ui/TTimeChartPage.h"
 #include "monitor/ui/TTuningPanel.h"
 #include "monitor/ui/TValueBalloon.h"
 #include "support/ModalScript.h"

@@ -14,10 +14,10 @@ class QToolButton;
 
 // The "FM Spectrum" page: the time chart of the eleven live quantities, a colour button and a
 // check box per series, and the window span.
-class TSpectrumPage : public QWidget {
+class TTimeChartPage : public QWidget {
     Q_OBJECT
 public:
-    TSpectrumPage(const TTranslator& tr, QWidget* parent = nullptr);
+    TTimeChartPage(const TTranslator& tr, QWidget* parent = nullptr);
 
     QCPGraph* Series(int row) const { return m_series[size_t(row)]; }
     QToolButton* ColourButton(int row) const { return m_colours[size_t(row)]; }

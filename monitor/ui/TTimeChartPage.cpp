@@ -1,4 +1,4 @@
-#include "monitor/ui/TSpectrumPage.h"
+#include "monitor/ui/TTimeChartPage.h"
 #include "analysis/ui/FMCollectorChart.h"
 #include "monitor/ui/ChartHelpers.h"
 #include "monitor/ui/QCustomPlot.h"
@@ -12,7 +12,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-TSpectrumPage::TSpectrumPage(const TTranslator& tr, QWidget* parent) : QWidget(parent), m_tr(tr)
+TTimeChartPage::TTimeChartPage(const TTranslator& tr, QWidget* parent) : QWidget(parent), m_tr(tr)
 {
     chSpectrum = new QCustomPlot(this);
     chSpectrum->setObjectName(QStringLiteral("chSpectrum"));
@@ -73,7 +73,7 @@ TSpectrumPage::TSpectrumPage(const TTranslator& tr, QWidget* parent) : QWidget(p
     layout->addLayout(side);
 }
 
-void TSpectrumPage::SetSeriesColour(int row, const QColor& colour)
+void TTimeChartPage::SetSeriesColour(int row, const QColor& colour)
 {
     QCPGraph* g = m_series[size_t(row)];
     QPen pen = g->pen();
@@ -82,20 +82,20 @@ void TSpectrumPage::SetSeriesColour(int row, const QColor& colour)
     PaintColorSwatch(m_colours[size_t(row)], colour, true);
 }
 
-void TSpectrumPage::SetSeriesVisible(int row, bool on)
+void TTimeChartPage::SetSeriesVisible(int row, bool on)
 {
     m_checks[size_t(row)]->setChecked(on);
     m_series[size_t(row)]->setVisible(on);
 }
 
-void TSpectrumPage::SetUnit(const QString& unitText, double axisMax)
+void TTimeChartPage::SetUnit(const QString& unitText, double axisMax)
 {
     for (int row = 0; row < SpectrumSeriesCount; ++row)
         m_checks[size_t(row)]->setText(SpectrumSeriesCaption(row, unitText, m_tr));
     chSpectrum->yAxis->setRangeUpper(axisMax);
 }
 
-void TSpectrumPage::SetBanner(bool show, bool blinkOn)
+void TTimeChartPage::SetBanner(bool show, bool blinkOn)
 {
     m_banner = show;
     m_blinkOn = blinkOn;
