@@ -1,0 +1,249 @@
+#include "logs/LogLineParser.h"
+#include <cstdio>
+
+namespace LogLineParser {
+
+const char* const Template =
+    "11 22 33 4444 555555 666666 77777 8888 99999 AAAAA BBBBB CCCCC DDDDD EEEEEE FFFFF GGGGG HHHHHH IIIIII JJJJJJ"
+    " KKKKKK LLLLLL MMMMMM NNNN OOOOO PPPPPP QQQQ RRRRRRRR SSSSSSSS T   UUU VVV WW  X  "
+    "  ZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZ a    bb  "
+    "ccccccccccccccccccccccccccccccccccccccccccc";
+
+namespace {
+
+std::array<TColumn, ColumnCount> BuildColumns()
+{
+    std::array<TColumn, ColumnCount> cols {};
+    const std::string_view t(Template);
+    int n = 0;
+    for (size_t i = 0; i < t.size() && n < ColumnCount;) {
+        if (t[i] == ' ') {
+            ++i;
+            continue;
+        }
+        size_t j = i;
+        while (j < t.size() && t[j] == t[i])
+            ++j;
+        cols[size_t(n++)] = TColumn {int(i), int(j) - 1};
+        i = j;
+    }
+    return cols;
+}
+
+// One line with the layout laid over it; characters past the end read as blanks.
+class Cut {
+public:
+    explicit Cut(std::string_view line)
+        : m_line(line)
+    {
+    }
+
+    std::string_view Text(int column) const
+    {
+        const TColumn& c = Columns()[size_t(column)];
+        if (size_t(c.First) >= m_line.size())
+            return {};
+        const size_t last = column == ColumnCount - 1 ? size_t(c.First + LastColumnLimit - 1) : size_t(c.Last);
+        const size_t len = std::min(last + 1, m_line.size()) - size_t(c.First);
+        return m_line.substr(size_t(c.First), len);
+    }
+
+    // The n-th character of the column (0-based), a blank past the end of the line.
+    char Char(int column, int n = 0) const
+    {
+        const size_t pos = size_t(Columns()[size_t(column)].First + n);
+        return pos < m_line.size() ? m_line[pos] : ' ';
+    }
+
+    // Every digit in order, other characters skipped; a "-" anywhere makes it negative.
+    int32_t Number(int column) const
+    {
+        const std::string_view t = Text(column);
+        int32_t v = 0;
+        bool negative = false;
+        for (char ch : t) {
+            if (ch >= '0' && ch <= '9')
+                v = v * 10 + (ch - '0');
+            else if (ch == '-')
+                negative = true;
+        }
+        return negative ? -v : v;
+    }
+
+private:
+    std::string_view m_line;
+};
+
+std::string_view Trim(std::string_view s)
+{
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
+        s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
+        s.remove_suffix(1);
+    return s;
+}
+
+bool ValidTime(int h, int m, int s)
+{
+    return h >= 0 && h < 24 && m >= 0 && m < 60 && s >= 0 && s < 60;
+}
+
+int32_t TimeOf(int h, int m, int s)
+{
+    return ((h * 60 + m) * 60 + s) * 1000;
+}
+
+// A marker's two-character field: optional leading blanks, then digits only.
+bool StrictNumber(std::string_view line, size_t first, int& out)
+{
+    if (first + 2 > line.size())
+        return false;
+    std::string_view f = line.substr(first, 2);
+    while (!f.empty() && f.front() == ' ')
+        f.remove_prefix(1);
+    if (f.empty())
+        return false;
+    int v = 0;
+    for (char ch : f) {
+        if (ch < '0' || ch > '9')
+            return false;
+        v = v * 10 + (ch - '0');
+    }
+    out = v;
+    return true;
+}
+
+void ReadMarker(std::string_view line, TLogRecord& rec)
+{
+    rec.Kind = lkInterrupt;
+    // The text is the line without its first and last character, so it begins with the time.
+    rec.Text.Assign(line.size() >= 2 ? line.substr(1, line.size() - 2) : std::string_view());
+    int h = 0, m = 0, s = 0;
+    const bool numbers = StrictNumber(line, 1, h) && StrictNumber(line, 4, m) && StrictNumber(line, 7, s);
+    if (numbers && ValidTime(h, m, s)) {
+        rec.Hour = uint8_t(h);
+        rec.Minute = uint8_t(m);
+        rec.Second = uint8_t(s);
+        rec.TimeMs = TimeOf(h, m, s) + 50; // after a measurement of the same second
+        return;
+    }
+    rec.Kind = lkUnreadable;
+    char msg[64];
+    std::snprintf(msg, sizeof(msg), "Invalid marker time \"%.8s\"", std::string(line.substr(1, 8)).c_str());
+    rec.Text.Assign(msg);
+}
+
+void ReadMeasurement(std::string_view line, TLogRecord& rec)
+{
+    const Cut c(line);
+    rec.Kind = lkMeasurement;
+    const int32_t h = c.Number(0), m = c.Number(1), s = c.Number(2);
+    if (!ValidTime(h, m, s)) {
+        rec.Kind = lkUnreadable;
+        char msg[80];
+        std::snprintf(msg, sizeof(msg), "2: Invalid time of day %d:%d:%d", int(h), int(m), int(s));
+        rec.Text.Assign(msg);
+        return;
+    }
+    rec.Hour = uint8_t(h);
+    rec.Minute = uint8_t(m);
+    rec.Second = uint8_t(s);
+    rec.TimeMs = TimeOf(h, m, s);
+    rec.Column3 = uint8_t(c.Number(3));
+    rec.Frequency = c.Number(4);
+    switch (c.Char(5)) {
+    case 'I': rec.AlarmState = 1; break;
+    case 'T': rec.AlarmState = 2; break;
+    case 'A': rec.AlarmState = 3; break;
+    case 'R': rec.AlarmState = 4; break;
+    default: rec.AlarmState = 0; break;
+    }
+    rec.RF = c.Number(6);
+    rec.PercentUnit = !(c.Char(7, 0) == 'k' && c.Char(7, 1) == 'H' && c.Char(7, 2) == 'z' && c.Char(7, 3) == ' ');
+    rec.MpxAverage = c.Number(8);
+    rec.MpxPeak = c.Number(9);
+    rec.MpxMinimum = c.Number(10);
+    rec.Pilot = c.Number(11);
+    rec.Rds = c.Number(12);
+    switch (c.Char(13, 1)) {
+    case 't': rec.Stereo = 1; break;
+    case '.': rec.Stereo = 2; break;
+    default: rec.Stereo = 0; break;
+    }
+    rec.LeftAverage = c.Number(14);
+    rec.RightAverage = c.Number(15);
+    rec.LeftPeak = c.Number(16);
+    rec.RightPeak = c.Number(17);
+    rec.LeftMinimum = c.Number(18);
+    rec.RightMinimum = c.Number(19);
+    rec.Multipath = c.Number(20);
+    rec.RdsPresent = c.Char(21) == 'Y';
+    if (!rec.RdsPresent)
+        return;
+    rec.Rbds = c.Char(22, 1) == 'B';
+    rec.RdsQuality = c.Number(23);
+    rec.Ber = c.Number(24);
+    rec.PI.Assign(c.Text(25));
+    rec.PS.Assign(c.Text(26));
+    rec.PTY.Assign(c.Text(27));
+    rec.Music = c.Char(28) == 'M';
+    rec.TA = c.Char(29, 1) == 'n';
+    rec.TP = c.Char(30, 1) == 'n';
+    rec.DI = uint8_t(c.Number(31));
+    rec.RtFlag = c.Char(32);
+    rec.RadioText.Assign(c.Text(33));
+    rec.AfMethod = c.Char(34);
+    rec.AfCount = c.Char(35) == 'N' ? 0 : uint8_t(c.Number(35));
+    rec.Text.Assign(Trim(c.Text(36)));
+}
+
+} // namespace
+
+const std::array<TColumn, ColumnCount>& Columns()
+{
+    static const std::array<TColumn, ColumnCount> cols = BuildColumns();
+    return cols;
+}
+
+bool ParseLine(std::string_view line, TLogRecord& rec)
+{
+    if (line.empty())
+        return false;
+    const char first = line.front();
+    if (first == '@') {
+        rec = TLogRecord();
+        ReadMarker(line, rec);
+        return true;
+    }
+    if (first < '0' || first > '9')
+        return false;
+    rec = TLogRecord();
+    ReadMeasurement(line, rec);
+    return true;
+}
+
+size_t ParseBuffer(std::string_view bytes, std::vector<TLogRecord>& out)
+{
+    size_t lines = 0;
+    TLogRecord rec;
+    ForEachLine(bytes, [&](std::string_view line) {
+        ++lines;
+        if (ParseLine(line, rec))
+            out.push_back(rec);
+    });
+    return lines;
+}
+
+const char* AlarmStateName(int state)
+{
+    static const char* const names[] = {"Off", "Idle", "T-Out", "Active", "Recov."};
+    return state >= 0 && state < 5 ? names[state] : names[0];
+}
+
+const char* StereoName(int stereo)
+{
+    static const char* const names[] = {"Mono", "Stereo", "F.Mono"};
+    return stereo >= 0 && stereo < 3 ? names[stereo] : names[0];
+}
+
+} // namespace LogLineParser
