@@ -1,7 +1,7 @@
 find_package(GTest REQUIRED)
 include(GoogleTest)
 
-set(QM_TEST_FOLDERS ${QM_FOLDERS} sim tools)
+set(QM_TEST_FOLDERS ${QM_FOLDERS} sim tools fuzz)
 foreach(f ${QM_TEST_FOLDERS})
   file(GLOB _t CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${f}/*.cpp)
   if(_t)

@@ -4,6 +4,7 @@ QM_PACKAGES="cmake ninja-build g++ pkg-config
  firebird3.0-server-core libfbclient2 firebird-dev firebird3.0-utils libboost-dev
  zlib1g-dev libzip-dev gettext
  libgtest-dev libgmock-dev libbenchmark-dev
+ clang libclang-rt-14-dev
  xvfb xauth x11-utils imagemagick xdotool twm"
 
 qm_install_deps() {

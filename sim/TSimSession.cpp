@@ -56,8 +56,12 @@ void TSimSession::ReadSocket()
 {
     if (m_closing || m_stallUntil > m_rx.Now())
         return; // a stalled receiver leaves the bytes in the socket until it wakes
-    const QByteArray bytes = m_socket->readAll();
-    if (m_silent || bytes.isEmpty())
+    Receive(m_socket->readAll());
+}
+
+void TSimSession::Receive(const QByteArray& bytes)
+{
+    if (m_closing || m_silent || bytes.isEmpty())
         return;
     m_automaton.Feed(bytes);
 }

@@ -16,6 +16,8 @@ public:
 
     void Tick(int64_t now);
     bool LoggedIn() const { return m_loggedIn; }
+    // Bytes as the socket delivers them; the fuzz target feeds them without a network.
+    void Receive(const QByteArray& bytes);
     bool Scanning() const { return m_scanning; }
     int PacketsSent() const { return m_sent; }
     void Close();
