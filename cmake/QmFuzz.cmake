@@ -15,20 +15,22 @@ foreach(d ${_fuzz_dirs})
 endforeach()
 
 # Targets reach the core and the simulator; qmcore brings every folder, so the fuzz build
-# compiles only what the targets use when they name a lower library.
+# compiles only what the targets use when they name a lower library. A target that needs a
+# higher folder names it in QM_FUZZ_LIBS_<name>.
 set(QM_FUZZ_LIBS qm_analysis qmsim)
+set(QM_FUZZ_LIBS_log_lines qm_logs)
 
 if(QM_FUZZ)
   set(_all)
   foreach(name ${QM_FUZZ_TARGETS})
     add_executable(fuzz_${name} ${CMAKE_SOURCE_DIR}/fuzz/${name}/${name}.cpp ${CMAKE_SOURCE_DIR}/fuzz/FuzzMain.cpp)
     target_compile_definitions(fuzz_${name} PRIVATE QM_LIBFUZZER)
-    target_link_libraries(fuzz_${name} PRIVATE ${QM_FUZZ_LIBS})
+    target_link_libraries(fuzz_${name} PRIVATE ${QM_FUZZ_LIBS} ${QM_FUZZ_LIBS_${name}})
     target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
     list(APPEND _all fuzz_${name})
   endforeach()
   add_custom_target(fuzz_all DEPENDS ${_all})
 elseif(TARGET test_fuzz)
   target_sources(test_fuzz PRIVATE ${QM_FUZZ_SOURCES})
-  target_link_libraries(test_fuzz PRIVATE ${QM_FUZZ_LIBS})
+  target_link_libraries(test_fuzz PRIVATE qmcore qmsim)
 endif()
