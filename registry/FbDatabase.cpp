@@ -3,6 +3,7 @@
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <algorithm>
 
 using namespace Firebird;
@@ -57,7 +58,7 @@ FbDatabase::FbDatabase(const QString& file, const FbLogin& login, Mode mode)
 
 FbDatabase::FbDatabase(const QString& file, const FbLogin& login, Mode mode, Extra extra)
     // An absolute path is always a local file for the engine, never an alias or host:path.
-    : m_file(QFileInfo(file).absoluteFilePath())
+    : m_file(IsServerName(file) ? file : QFileInfo(file).absoluteFilePath())
 {
     try {
         Attach(m_file, login, mode, extra);
@@ -78,16 +79,27 @@ void FbDatabase::SetForcedWrites(const QString& file, const FbLogin& login, bool
     FbDatabase db(file, login, OpenExisting, on ? ForcedWritesOn : ForcedWritesOff);
 }
 
+bool FbDatabase::IsServerName(const QString& name)
+{
+    // A host of two or more characters without a slash before the colon, then an optional
+    // "/port"; a local path has a slash (or nothing) before any colon.
+    static const QRegularExpression re(QStringLiteral("^[A-Za-z0-9_.\\-]{2,}(/[0-9]{1,5})?:.+$"));
+    return re.match(name).hasMatch();
+}
+
 void FbDatabase::Attach(const QString& file, const FbLogin& login, Mode mode, Extra extra)
 {
-    const bool exists = QFileInfo::exists(file);
-    if (mode == OpenExisting && !exists)
-        throw FbError(QStringLiteral("Database file %1 does not exist").arg(file), FbError::FileMissing);
-    if (mode == CreateNew && exists)
-        throw FbError(QStringLiteral("Database file %1 already exists; it is not overwritten").arg(file));
+    const bool server = IsServerName(file);
+    if (!server) {
+        const bool exists = QFileInfo::exists(file);
+        if (mode == OpenExisting && !exists)
+            throw FbError(QStringLiteral("Database file %1 does not exist").arg(file), FbError::FileMissing);
+        if (mode == CreateNew && exists)
+            throw FbError(QStringLiteral("Database file %1 already exists; it is not overwritten").arg(file));
+    }
 
     const std::vector<unsigned char> dpb = BuildDpb(login, mode, extra == NoExtra ? -1 : extra == ForcedWritesOn ? 1 : 0);
-    const QByteArray path = QFile::encodeName(file);
+    const QByteArray path = server ? file.toUtf8() : QFile::encodeName(file);
     FbStatus st;
     IProvider* provider = FbEnvironment::Instance().Provider();
     try {
@@ -97,14 +109,16 @@ void FbDatabase::Attach(const QString& file, const FbLogin& login, Mode mode, Ex
             m_attachment = provider->attachDatabase(st.get(), path.constData(), unsigned(dpb.size()), dpb.data());
     } catch (const FbException& ex) {
         FbError e = FbEnvironment::Instance().MakeError(ex.getStatus(), QString());
-        const FbError::Kind kind = mode == CreateNew ? FbError::Other : OpenFailureKind(e, file);
-        QString what = mode == CreateNew ? QStringLiteral("Cannot create database file %1").arg(file)
-                                         : QStringLiteral("Cannot open database file %1").arg(file);
+        // The server checks its own files; only a local one can be looked at here.
+        const FbError::Kind kind = mode == CreateNew || server ? FbError::Other : OpenFailureKind(e, file);
+        const QString what = server ? QStringLiteral("database") : QStringLiteral("database file");
+        QString text = mode == CreateNew ? QStringLiteral("Cannot create %1 %2").arg(what, file)
+                                         : QStringLiteral("Cannot open %1 %2").arg(what, file);
         if (kind == FbError::FileInUse)
-            what += QStringLiteral(" (it is in use by another process)");
+            text += QStringLiteral(" (it is in use by another process)");
         else if (kind == FbError::NotADatabase)
-            what += QStringLiteral(" (it is not a Firebird database)");
-        throw FbError(what + QStringLiteral(": ") + e.Message(), kind, e.Codes());
+            text += QStringLiteral(" (it is not a Firebird database)");
+        throw FbError(text + QStringLiteral(": ") + e.Message(), kind, e.Codes());
     }
 }
 

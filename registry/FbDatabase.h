@@ -33,12 +33,16 @@ public:
 
     // Opening names the file in every error, with FbError::FileMissing, FileInUse or
     // NotADatabase where that is the cause. Creating never overwrites an existing file.
+    // A server name (IsServerName) is passed on as it is; the server checks the file.
     FbDatabase(const QString& file, const FbLogin& login, Mode mode = OpenExisting);
     ~FbDatabase();
     FbDatabase(const FbDatabase&) = delete;
     FbDatabase& operator=(const FbDatabase&) = delete;
 
     const QString& File() const { return m_file; }
+
+    // "host:path" or "host/port:path": a database on a Firebird server rather than a file here.
+    static bool IsServerName(const QString& name);
 
     // Attaches once to switch synchronous writes of the file on or off.
     static void SetForcedWrites(const QString& file, const FbLogin& login, bool on);

@@ -268,6 +268,27 @@ int FbStatement::ColumnCount() const
     return int(m_impl->columns.size());
 }
 
+QString FbStatement::ColumnName(int i) const
+{
+    return m_impl->columns.at(size_t(i)).name;
+}
+
+FbStatement::ColumnKind FbStatement::KindOf(int i) const
+{
+    const ColumnInfo& c = m_impl->columns.at(size_t(i));
+    switch (c.type) {
+    case SQL_TEXT:
+    case SQL_VARYING: return ckText;
+    case SQL_SHORT:
+    case SQL_LONG:
+    case SQL_INT64: return c.scale == 0 ? ckInteger : ckFloat;
+    case SQL_FLOAT:
+    case SQL_DOUBLE: return ckFloat;
+    case SQL_BLOB: return ckBlob;
+    default: return ckOther;
+    }
+}
+
 int FbStatement::ColumnIndex(const QString& name) const
 {
     const QString upper = name.toUpper();

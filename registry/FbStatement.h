@@ -33,8 +33,11 @@ public:
     bool HasRow() const { return m_hasRow; }
     void Close();
 
+    enum ColumnKind { ckText, ckInteger, ckFloat, ckBlob, ckOther };
     int ColumnCount() const;
     int ColumnIndex(const QString& name) const; // -1 when absent
+    QString ColumnName(int i) const;            // the alias, upper case
+    ColumnKind KindOf(int i) const;             // scaled integers (NUMERIC) count as float
     bool IsNull(const QString& column) const;
     int32_t GetInt(const QString& column) const; // saturates at the int32 range
     int64_t GetInt64(const QString& column) const;

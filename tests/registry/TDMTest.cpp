@@ -22,11 +22,7 @@ protected:
     // Statements behind the module's back, on a second attachment.
     void Exec(const QString& sql, const QByteArray& blob = QByteArray(), bool withBlob = false)
     {
-        auto db = tmp.Open(tmp.ConfigDb());
-        FbStatement q(*db, sql);
-        if (withBlob)
-            q.SetBlob(QStringLiteral("B"), blob);
-        q.Execute();
+        tmp.Exec(tmp.ConfigDb(), sql, blob, withBlob);
     }
     QByteArray StoredBlob(const QString& sql)
     {

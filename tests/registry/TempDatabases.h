@@ -3,6 +3,7 @@
 // shipped schema scripts (bin/db beside the test program).
 #include "registry/DatabaseSetup.h"
 #include "registry/FbDatabase.h"
+#include "registry/FbStatement.h"
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
@@ -28,6 +29,15 @@ public:
 
     // A second attachment for looking at or tampering with rows behind the module's back.
     std::unique_ptr<FbDatabase> Open(const QString& file) const { return std::make_unique<FbDatabase>(file, Login()); }
+    // One statement there; a blob, when given, is the parameter :B.
+    void Exec(const QString& file, const QString& sql, const QByteArray& blob = QByteArray(), bool withBlob = false) const
+    {
+        auto db = Open(file);
+        FbStatement q(*db, sql);
+        if (withBlob)
+            q.SetBlob(QStringLiteral("B"), blob);
+        q.Execute();
+    }
 
 private:
     QTemporaryDir m_dir;
