@@ -188,6 +188,9 @@ TStoredLog RowOf(const FbStatement& q)
     r.Key = TLogKey {q.GetString(QStringLiteral("SERIAL")), q.GetInt(QStringLiteral("DY")), q.GetInt(QStringLiteral("DM")),
                      q.GetInt(QStringLiteral("DD")), q.GetString(QStringLiteral("FNAME"))};
     r.DeviceName = q.GetString(QStringLiteral("DNAME"));
+    r.Size = q.GetInt(QStringLiteral("LSIZE"));
+    if (q.ColumnIndex(QStringLiteral("MDTCR")) >= 0)
+        r.StoredAt = LocalFromMdtcr(q.GetInt64(QStringLiteral("MDTCR")));
     return r;
 }
 
@@ -201,14 +204,14 @@ TStoredLog TDMLogMgr::ReadLog(int32_t id)
         r.Error = QString::fromLatin1(IncompatibleText);
         return r;
     }
-    FbStatement q(*m_db, QStringLiteral("select ID, SERIAL, DNAME, DY, DM, DD, FNAME, LFILE, LSIZE from LOGS where ID = :ID"));
+    FbStatement q(*m_db, QStringLiteral("select ID, SERIAL, DNAME, DY, DM, DD, FNAME, LFILE, LSIZE, MDTCR from LOGS where ID = :ID"));
     q.SetInt(QStringLiteral("ID"), id);
     if (!q.Execute()) {
         r.Error = QStringLiteral("no stored log has ID %1").arg(id);
         return r;
     }
     r = RowOf(q);
-    const int32_t size = q.GetInt(QStringLiteral("LSIZE"));
+    const int32_t size = r.Size;
     QString why;
     if (!ZlibDecompress(q.GetBlob(QStringLiteral("LFILE")), r.Data, &why)) {
         r.Error = QStringLiteral("the stored file does not inflate (%1)").arg(why);
@@ -225,7 +228,7 @@ std::vector<TStoredLog> TDMLogMgr::SelectLogs(const TWhereClause& where)
     std::vector<TStoredLog> rows;
     if (!Usable())
         return rows;
-    FbStatement q(*m_db, QStringLiteral("select ID, SERIAL, DNAME, DY, DM, DD, FNAME from LOGS\n") + where.Sql
+    FbStatement q(*m_db, QStringLiteral("select ID, SERIAL, DNAME, DY, DM, DD, FNAME, LSIZE, MDTCR from LOGS\n") + where.Sql
                              + QStringLiteral("\nORDER BY SERIAL, DY, DM, DD, FNAME"));
     BindWhere(q, where);
     for (bool more = q.Execute(); more; more = q.Next())

@@ -30,6 +30,8 @@ struct TStoredLog {
     int32_t ID = -1;
     TLogKey Key;
     QString DeviceName;
+    int32_t Size = 0;      // LSIZE
+    QDateTime StoredAt;    // MDTCR as local time
     QByteArray Data;
     QString Error; // empty when the blob inflated to exactly LSIZE bytes
     bool Ok() const { return Error.isEmpty(); }

@@ -1,4 +1,5 @@
 #include "DbCommands.h"
+#include "tools/TextTable.h"
 #include "registry/DatabaseSetup.h"
 #include "registry/FbStatement.h"
 #include "registry/TDM.h"
@@ -72,23 +73,6 @@ bool ParseIP(const QString& text, uint32_t& ip)
 QString IPText(uint32_t ip)
 {
     return QStringLiteral("%1.%2.%3.%4").arg(ip >> 24).arg((ip >> 16) & 0xFF).arg((ip >> 8) & 0xFF).arg(ip & 0xFF);
-}
-
-void PrintTable(const QList<QStringList>& rows)
-{
-    QList<int> width;
-    for (const QStringList& r : rows)
-        for (int i = 0; i < r.size(); ++i) {
-            if (width.size() <= i)
-                width << 0;
-            width[i] = std::max(width[i], int(r[i].size()));
-        }
-    for (const QStringList& r : rows) {
-        QString line;
-        for (int i = 0; i < r.size(); ++i)
-            line += i + 1 < r.size() ? r[i].leftJustified(width[i] + 2) : r[i];
-        Out() << line << Qt::endl;
-    }
 }
 
 } // namespace
@@ -168,7 +152,7 @@ int List(const QString& dir)
             rows << QStringList {QString::number(g.ID), g.Name};
         }
         Out() << "Groups (" << groups.size() << "):" << Qt::endl;
-        PrintTable(rows);
+        PrintTable(Out(), rows);
 
         rows = {{QStringLiteral("ID"), QStringLiteral("GROUP"), QStringLiteral("ALIAS"), QStringLiteral("SERIAL"),
                  QStringLiteral("IP"), QStringLiteral("DATA"), QStringLiteral("STATUS"), QStringLiteral("MODE")}};
@@ -181,7 +165,7 @@ int List(const QString& dir)
                                  c.Mode() == dmLogger ? QStringLiteral("Logger") : QStringLiteral("Monitor")};
         }
         Out() << "Devices (" << devices.size() << "):" << Qt::endl;
-        PrintTable(rows);
+        PrintTable(Out(), rows);
         return 0;
     } catch (const FbError& e) {
         return Fail(e.Message());

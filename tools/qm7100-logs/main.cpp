@@ -1,0 +1,90 @@
+// qm7100-logs: lists, exports, imports and checks the receiver logs stored in the log
+// database (the embedded conf/LOGMGR.FDB, or the shared one conf/qm7100.ini names).
+#include "LogsCommands.h"
+#include "registry/DatabaseSetup.h"
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QTextStream>
+
+namespace {
+
+const char* kUsage =
+    "Commands:\n"
+    "  list              print the stored logs: ID, serial, name, date, file, size, downloaded-on\n"
+    "  export            write the records of the selected logs as CSV (--format csv, one header\n"
+    "                    line) or JSON lines (--format json), to --out FILE or standard output\n"
+    "  import FILE...    store log files copied off a receiver: --serial, --name, and --date\n"
+    "                    unless each path ends in YYYY/MON/DD.log as on the receiver\n"
+    "  check             inflate every selected log and compare it with its stored size\n"
+    "Selections (list, export, check): --serial, --name, --from and --to (YYYY-MM-DD).\n"
+    "--dir is the program's folder; it defaults to the folder of this tool.\n";
+
+bool ParseDate(const QCommandLineParser& p, const QCommandLineOption& opt, QDate& out)
+{
+    if (!p.isSet(opt))
+        return true;
+    out = QDate::fromString(p.value(opt), Qt::ISODate);
+    if (!out.isValid()) {
+        QTextStream(stderr) << "qm7100-logs: --" << opt.names().first() << " must be a date YYYY-MM-DD" << Qt::endl;
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("qm7100-logs"));
+
+    QCommandLineParser p;
+    p.setApplicationDescription(QStringLiteral("Stored receiver logs of the QM7100 Device Manager.\n\n") + QString::fromLatin1(kUsage));
+    p.addHelpOption();
+    p.addPositionalArgument(QStringLiteral("command"), QStringLiteral("list, export, import or check"));
+    const QCommandLineOption dirOpt(QStringLiteral("dir"), QStringLiteral("The program's folder."), QStringLiteral("DIR"));
+    const QCommandLineOption serialOpt(QStringLiteral("serial"), QStringLiteral("Device serial number."), QStringLiteral("SERIAL"));
+    const QCommandLineOption nameOpt(QStringLiteral("name"), QStringLiteral("Device name."), QStringLiteral("NAME"));
+    const QCommandLineOption fromOpt(QStringLiteral("from"), QStringLiteral("First log date."), QStringLiteral("YYYY-MM-DD"));
+    const QCommandLineOption toOpt(QStringLiteral("to"), QStringLiteral("Last log date."), QStringLiteral("YYYY-MM-DD"));
+    const QCommandLineOption dateOpt(QStringLiteral("date"), QStringLiteral("Date of imported logs."), QStringLiteral("YYYY-MM-DD"));
+    const QCommandLineOption formatOpt(QStringLiteral("format"), QStringLiteral("csv or json."), QStringLiteral("FORMAT"), QStringLiteral("csv"));
+    const QCommandLineOption outOpt(QStringLiteral("out"), QStringLiteral("Output file."), QStringLiteral("FILE"));
+    p.addOptions({dirOpt, serialOpt, nameOpt, fromOpt, toOpt, dateOpt, formatOpt, outOpt});
+    p.process(app);
+
+    const QStringList pos = p.positionalArguments();
+    if (pos.isEmpty()) {
+        QTextStream(stderr) << p.helpText();
+        return 2;
+    }
+    const QString command = pos.first();
+    const QString dir = p.isSet(dirOpt) ? p.value(dirOpt) : DatabaseSetup::ProgramDir();
+    LogSelection sel;
+    sel.Serial = p.value(serialOpt);
+    sel.DeviceName = p.value(nameOpt);
+    if (!ParseDate(p, fromOpt, sel.From) || !ParseDate(p, toOpt, sel.To))
+        return 2;
+
+    if (command == QLatin1String("list"))
+        return LogsCommands::List(dir, sel);
+    if (command == QLatin1String("check"))
+        return LogsCommands::Check(dir, sel);
+    if (command == QLatin1String("export")) {
+        ExportArgs a;
+        a.Format = p.value(formatOpt).toLower();
+        a.OutFile = p.value(outOpt);
+        return LogsCommands::Export(dir, sel, a);
+    }
+    if (command == QLatin1String("import")) {
+        ImportArgs a;
+        a.Files = pos.mid(1);
+        a.Serial = p.value(serialOpt);
+        a.DeviceName = p.value(nameOpt);
+        if (!ParseDate(p, dateOpt, a.Date))
+            return 2;
+        return LogsCommands::Import(dir, a);
+    }
+    QTextStream(stderr) << "qm7100-logs: unknown command \"" << command << "\"\n\n" << p.helpText();
+    return 2;
+}
