@@ -271,6 +271,13 @@ const std::vector<Key>& Keys()
          }},
         {"fault_after", "packets sent on the link before drop, stall, corrupt or short start", IntKey(&TSimConfig::FaultAfter, 0, 1000000000)},
         {"fault_seconds", "length of a stall, seconds", IntKey(&TSimConfig::FaultSeconds, 0, 3600)},
+        {"settings_delay_ms", "delay before answering a settings request, ms", IntKey(&TSimConfig::SettingsDelayMs, 0, 600000)},
+        {"lose_section", "settings section whose packet the first lose_times deliveries leave out",
+         [](TSimConfig& c, const QString& v) {
+             c.LoseSection = v.trimmed();
+             return true;
+         }},
+        {"lose_times", "how many settings deliveries lose that section", IntKey(&TSimConfig::LoseTimes, 0, 1000)},
     };
     return keys;
 }

@@ -90,6 +90,12 @@ struct TSimConfig {
     bool FaultOnStatus = false;
     int FaultAfter = 0;
     int FaultSeconds = 5;
+    // Settings retrieval: answers to RequestIfm/RequestSettings come this late, and the first
+    // LoseTimes deliveries (the unasked one after the login included) leave out the packet that
+    // carries section LoseSection ("1", "2To1", "3", "4.20", "SNMP", "IFM").
+    int SettingsDelayMs = 0;
+    QString LoseSection;
+    int LoseTimes = 0;
 
     int FirmwareMajor() const;
     int FirmwareMinor() const;

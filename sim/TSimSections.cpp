@@ -91,25 +91,32 @@ TSimSections::TSimSections(const TSimConfig& c)
         m_ifm = QByteArray("\x01\x0F", IfmSize); // enabled, mute below 15 dBuV
 }
 
-QList<QByteArray> TSimSections::Packets(bool others, bool ifm) const
+QList<QByteArray> TSimSections::Packets(bool others, bool ifm, const QString& lose) const
 {
     QList<QByteArray> out;
+    const auto keep = [&](const QString& name) { return lose.isEmpty() || name.compare(lose, Qt::CaseInsensitive) != 0; };
+    const int loseChannel = lose.startsWith(QLatin1String("4.")) ? lose.mid(2).toInt() : -1;
     if (others) {
-        out.append(TSectionPacket{SectionData1, -1, m_general}.Build());
+        if (keep(QStringLiteral("1")))
+            out.append(TSectionPacket{SectionData1, -1, m_general}.Build());
         for (int i = 0; i < 8; ++i)
-            out.append(TSectionPacket{SectionDataMail, i, m_mail[size_t(i)]}.Build());
-        out.append(TSectionPacket{SectionData3, -1, m_gsm}.Build());
+            if (keep(QString::fromLatin1(kMailNames[i])))
+                out.append(TSectionPacket{SectionDataMail, i, m_mail[size_t(i)]}.Build());
+        if (keep(QStringLiteral("3")))
+            out.append(TSectionPacket{SectionData3, -1, m_gsm}.Build());
         // Seven records a packet; the last one starts at 49 and fills its other places with zeros.
         for (int k = 0; k < 50; k += PacketSize::ChannelsPerPacket) {
+            if (loseChannel >= k && loseChannel < k + PacketSize::ChannelsPerPacket)
+                continue;
             QByteArray records;
             for (int j = k; j < k + PacketSize::ChannelsPerPacket; ++j)
                 records += j < 50 ? m_channels[size_t(j)] : QByteArray(PacketSize::ChannelRecord, '\0');
             out.append(TSectionPacket{SectionDataChannels, k, records}.Build());
         }
-        if (!m_snmp.isEmpty())
+        if (!m_snmp.isEmpty() && keep(QStringLiteral("SNMP")))
             out.append(TSectionPacket{SectionDataSnmp, -1, m_snmp}.Build());
     }
-    if (ifm && !m_ifm.isEmpty())
+    if (ifm && !m_ifm.isEmpty() && keep(QStringLiteral("IFM")))
         out.append(TSectionPacket{SectionDataIfm, -1, m_ifm}.Build());
     return out;
 }

@@ -14,7 +14,8 @@ public:
 
     // SectionData payloads: every section ("1", mail, "3", channels, SNMP) when others is set,
     // the IFM section when ifm is set; absent sections are skipped.
-    QList<QByteArray> Packets(bool others, bool ifm) const;
+    // lose: a section name whose packet is left out (a channel's loses its seven-record packet).
+    QList<QByteArray> Packets(bool others, bool ifm, const QString& lose = {}) const;
 
     // Takes an upload; false (with the reason) when the section is absent or the length differs.
     bool Store(const TSectionPacket& upload, QString* what);

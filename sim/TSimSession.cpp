@@ -3,6 +3,7 @@
 #include "sim/TSimReceiver.h"
 #include <QDateTime>
 #include <QHostAddress>
+#include <QTimer>
 #include <algorithm>
 
 namespace {
@@ -125,7 +126,7 @@ void TSimSession::StartStreaming(int64_t now)
 {
     const TSimConfig& c = m_rx.Config();
     // The receiver delivers its settings unasked, then streams.
-    SendAll(m_rx.Sections().Packets(true, true));
+    SendSettings(true, true);
     m_nextMeasurement = now;
     m_nextPi = now + 100;
     m_nextPs = now + 350;
@@ -134,6 +135,30 @@ void TSimSession::StartStreaming(int64_t now)
     m_nextClock = now + 1000;
     m_nextStatus = now + 200;
     m_nextLogLine = c.StatusLog ? now + 1000 : -1;
+}
+
+void TSimSession::SendSettings(bool others, bool ifm)
+{
+    const TSimConfig& c = m_rx.Config();
+    const bool carries = c.LoseSection.compare(QLatin1String("IFM"), Qt::CaseInsensitive) == 0 ? ifm : others;
+    QString lose;
+    if (carries && m_lostDeliveries < c.LoseTimes && !c.LoseSection.isEmpty()) {
+        ++m_lostDeliveries;
+        lose = c.LoseSection;
+        m_rx.Log(QStringLiteral("settings delivery without section %1 (fault)").arg(lose));
+    }
+    SendAll(m_rx.Sections().Packets(others, ifm, lose));
+}
+
+void TSimSession::SendSettingsLater(bool others, bool ifm)
+{
+    const int delay = m_rx.Config().SettingsDelayMs;
+    if (delay <= 0)
+        return SendSettings(others, ifm);
+    QTimer::singleShot(delay, this, [this, others, ifm] {
+        if (!m_closing && m_socket->state() == QAbstractSocket::ConnectedState)
+            SendSettings(others, ifm);
+    });
 }
 
 void TSimSession::SendNetworkConfig()
@@ -162,11 +187,11 @@ void TSimSession::HandleLoggedIn(const QByteArray& p, const TPacketSpec* layout)
     }
     case RequestSettings:
         m_rx.Log(QStringLiteral("settings requested"));
-        SendAll(m_rx.Sections().Packets(true, false));
+        SendSettingsLater(true, false);
         break;
     case RequestIfm:
         m_rx.Log(QStringLiteral("IFM section requested"));
-        SendAll(m_rx.Sections().Packets(false, true));
+        SendSettingsLater(false, true);
         break;
     case SectionUpload1:
     case SectionUploadMail:

@@ -32,6 +32,8 @@ private:
     void HandleUpload(const QByteArray& p);
     void HandleScan(const QByteArray& p);
     void SendNetworkConfig();
+    void SendSettings(bool others, bool ifm);
+    void SendSettingsLater(bool others, bool ifm);
     void StartStreaming(int64_t now);
     void Send(const QByteArray& payload);
     void SendAll(const QList<QByteArray>& payloads);
@@ -63,4 +65,5 @@ private:
     bool m_stallDone = false, m_corruptDone = false, m_shortToggle = false;
 
     int m_logEvent = 0, m_logStep = 0, m_lastAlarmEvent = 0;
+    int m_lostDeliveries = 0;
 };

@@ -7,7 +7,10 @@
 #include "app/ui/TIcons.h"
 #include "app/ui/TMainForm.h"
 #include "app/ui/TSplash.h"
+#include "app/ui/TTimeredForm.h"
+#include "config/ui/TDeviceSettingsPart.h"
 #include "monitor/ui/DeviceFormFactory.h"
+#include "monitor/ui/TDeviceForm.h"
 #include "monitor/ui/TDeviceFormServices.h"
 #include "registry/DatabaseSetup.h"
 #include "registry/FbError.h"
@@ -76,7 +79,19 @@ int main(int argc, char** argv)
         return int(TBaseForm::MessageBox(text, TMsgKind(kind), buttons));
     };
     TDeviceFormServices::Install(services);
-    TMainForm::SetDeviceWindowFactory([](QWidget*, TDev* dev) { return CreateDeviceForm(dev); });
+    TMainForm::SetDeviceWindowFactory([](QWidget*, TDev* dev) {
+        TDeviceFormBase* form = CreateDeviceForm(dev);
+        TDeviceSettingsPart::Attach(*static_cast<TDeviceForm*>(form));
+        return form;
+    });
+    TDeviceSettingsPart::SetAutoSaveQuestion([](QWidget* owner, const QString& text) {
+        TTimeredForm ask(owner);
+        ask.setWindowTitle(Tr("Warning"));
+        ask.SetText(text);
+        ask.SetCancelVisible(true);
+        ask.SetCountdown(5);
+        return ask.exec() == QDialog::Accepted;
+    });
 
     int result = 0;
     try {

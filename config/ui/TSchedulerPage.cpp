@@ -1,0 +1,415 @@
+#include "config/ui/TSchedulerPage.h"
+#include "config/SchedulerRules.h"
+#include "config/SettingsFields.h"
+#include "config/TRemoteSettings.h"
+#include "monitor/ui/TCustomTable.h"
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QJsonValue>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTableWidget>
+
+namespace {
+
+const char* const kLimits[5] = {"mpx", "rf", "pilot", "rds", "lr"};
+const char* const kLimitTitles[5] = {"MPX Level [kHz]", "RF Level [dBµV]", "PILOT Level [kHz]", "RDS Level [kHz]", "L/R Level [dB]"};
+// Table columns of the limit pairs, in kLimits order.
+const int kLimitColumns[5] = {2, 3, 4, 5, 6};
+
+QByteArray Name(const char* limit, const char* suffix) { return QByteArray(limit) + suffix; }
+
+const QColor kInactive(255, 205, 176);
+
+} // namespace
+
+TSchedulerPage::TSchedulerPage(TRemoteSettings& store, TTranslator tr, QWidget* parent)
+    : QWidget(parent), m_store(store), m_tr(std::move(tr))
+{
+    setObjectName(QStringLiteral("SchedulerPage"));
+    Build();
+    Wire();
+    SetEditable(false);
+}
+
+void TSchedulerPage::Build()
+{
+    cbScheduler = new QCheckBox(T("Scheduler Active"), this);
+    cbScheduler->setObjectName(QStringLiteral("cbScheduler"));
+    edChannelHoldTime = new QSpinBox(this);
+    edChannelHoldTime->setObjectName(QStringLiteral("edChannelHoldTime"));
+    edChannelHoldTime->setRange(1, 255);
+    btnDeactivateAll = new QPushButton(T("Deactivate All"), this);
+    btnUpload = new QPushButton(T("Upload Changes"), this);
+    btnUpload->setObjectName(QStringLiteral("btnUpload"));
+    lbAutoSave = new QLabel(this);
+    lbAutoSave->setObjectName(QStringLiteral("lbAutoSave"));
+
+    auto* top = new QHBoxLayout;
+    top->addWidget(cbScheduler);
+    top->addSpacing(12);
+    top->addWidget(new QLabel(T("Channel Hold Time"), this));
+    top->addWidget(edChannelHoldTime);
+    top->addWidget(new QLabel(T("sec"), this));
+    top->addSpacing(12);
+    top->addWidget(btnDeactivateAll);
+    top->addStretch(1);
+    top->addWidget(lbAutoSave);
+    top->addWidget(btnUpload);
+
+    sgChannels = new QTableWidget(this);
+    sgChannels->setObjectName(QStringLiteral("sgChannels"));
+    Channels = new TCustomTable(10, TRemoteSettings::ChannelCount, this);
+    const QStringList headers = SchedulerRules::Headers();
+    for (int c = 0; c < 10; ++c)
+        Channels->SetHeader(c, headers[c]);
+    Channels->AttachGrid(sgChannels);
+    for (int c = 0; c < 10; ++c)
+        sgChannels->setColumnWidth(c, SchedulerRules::ColumnWidths()[c]);
+    sgChannels->setSelectionMode(QAbstractItemView::SingleSelection);
+    sgChannels->setSelectionBehavior(QAbstractItemView::SelectRows);
+    Channels->OnHeaderClick = [](int) {}; // a click on a header does nothing
+    Channels->OnDrawCell = [this](int stage, int column, QRect& rect, QPainter& p, unsigned state, int gridRow) {
+        DrawCell(stage, column, rect, p, state, gridRow);
+    };
+
+    gbChannel = new QGroupBox(T("Channel"), this);
+    gbChannel->setObjectName(QStringLiteral("gbChannel"));
+    auto* g = new QGridLayout(gbChannel);
+    int row = 0;
+    edChFreq = new QDoubleSpinBox(gbChannel);
+    edChFreq->setObjectName(QStringLiteral("edChFreq"));
+    edChFreq->setRange(87.0, 108.0);
+    edChFreq->setSingleStep(0.05);
+    edChFreq->setDecimals(2);
+    g->addWidget(new QLabel(T("Frequency"), gbChannel), row, 0);
+    g->addWidget(edChFreq, row, 1);
+    g->addWidget(new QLabel(T("MHz"), gbChannel), row, 2);
+    cbChActive = new QCheckBox(T("Active"), gbChannel);
+    cbChActive->setObjectName(QStringLiteral("cbChActive"));
+    g->addWidget(cbChActive, row++, 3);
+
+    const auto delay = [&](const char* caption, QSpinBox*& number, QComboBox*& unit, const char* n, const char* u) {
+        number = new QSpinBox(gbChannel);
+        number->setObjectName(QLatin1String(n));
+        number->setRange(0, 59);
+        unit = new QComboBox(gbChannel);
+        unit->setObjectName(QLatin1String(u));
+        unit->addItems({T("sec"), T("min")});
+        g->addWidget(new QLabel(T(caption), gbChannel), row, 0);
+        g->addWidget(number, row, 1);
+        g->addWidget(unit, row++, 2);
+    };
+    delay("Alarm After", edChAlarmAfter, cbAAms, "edChAlarmAfter", "cbAAms");
+    delay("Alarm Recovery Time", edChAlarmRecovery, cbARms, "edChAlarmRecovery", "cbARms");
+
+    g->addWidget(new QLabel(T("Alarm Type"), gbChannel), row, 0);
+    cbChAlarmType = new QComboBox(gbChannel);
+    cbChAlarmType->setObjectName(QStringLiteral("cbChAlarmType"));
+    cbChAlarmType->addItems({T("Off"), T("GSM"), T("Email"), T("GSM+Email")});
+    g->addWidget(cbChAlarmType, row, 1, 1, 2);
+    auto* checks = new QHBoxLayout;
+    cbChGSM = new QCheckBox(T("GSM"), gbChannel);
+    cbChEmail = new QCheckBox(T("Email"), gbChannel);
+    cbChSNMP = new QCheckBox(QStringLiteral("SNMP"), gbChannel);
+    cbChGSM->setObjectName(QStringLiteral("cbChGSM"));
+    cbChEmail->setObjectName(QStringLiteral("cbChEmail"));
+    cbChSNMP->setObjectName(QStringLiteral("cbChSNMP"));
+    checks->addWidget(cbChGSM);
+    checks->addWidget(cbChEmail);
+    checks->addWidget(cbChSNMP);
+    g->addLayout(checks, row++, 1, 1, 3);
+    cbChAlarmType->hide();
+
+    auto* limits = new QGridLayout;
+    for (int i = 0; i < 5; ++i) {
+        auto* box = new QGroupBox(T(kLimitTitles[i]), gbChannel);
+        auto* bl = new QGridLayout(box);
+        const auto pair = [&](int r, const char* caption, QSpinBox*& number, QComboBox*& onOff, const char* suffix) {
+            number = new QSpinBox(box);
+            const TSettingsField* f = SettingsFields::Find(QStringLiteral("4.0"), QString::fromLatin1(Name(kLimits[i], suffix)));
+            number->setRange(f->Min, f->Max);
+            onOff = new QComboBox(box);
+            onOff->addItems({T("Off"), T("On")});
+            bl->addWidget(new QLabel(T(caption), box), r, 0);
+            bl->addWidget(number, r, 1);
+            bl->addWidget(onOff, r, 2);
+        };
+        pair(0, "Min", edMin[size_t(i)], cbMin[size_t(i)], "_min");
+        pair(1, "Max", edMax[size_t(i)], cbMax[size_t(i)], "_max");
+        limits->addWidget(box, i / 2, i % 2);
+    }
+    g->addLayout(limits, row++, 0, 1, 4);
+    g->setRowStretch(row, 1);
+
+    auto* body = new QHBoxLayout;
+    body->addWidget(sgChannels, 1);
+    body->addWidget(gbChannel);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addLayout(body, 1);
+}
+
+void TSchedulerPage::Wire()
+{
+    connect(sgChannels, &QTableWidget::cellClicked, this, [this](int row, int) {
+        if (row < 1)
+            return; // the header row
+        m_selected = row - 1;
+        ShowSelectedChannel();
+    });
+    connect(sgChannels, &QTableWidget::currentCellChanged, this, [this](int row) {
+        if (row >= 1 && row - 1 != m_selected && !m_loading) {
+            m_selected = row - 1;
+            ShowSelectedChannel();
+        }
+    });
+    connect(cbScheduler, &QCheckBox::toggled, this, [this](bool on) {
+        if (!m_loading && m_store.AllReceived()) {
+            SettingsFields::Set(m_store, QStringLiteral("1"), QStringLiteral("scheduler_active"), on);
+            AfterEdit();
+        }
+    });
+    connect(edChannelHoldTime, &QSpinBox::valueChanged, this, [this](int v) {
+        if (!m_loading && m_store.AllReceived() && !edChannelHoldTime->cleanText().isEmpty()) {
+            SettingsFields::Set(m_store, QStringLiteral("1"), QStringLiteral("hold_time"), v);
+            AfterEdit();
+        }
+    });
+    connect(btnDeactivateAll, &QPushButton::clicked, this, [this] {
+        if (!m_store.AllReceived())
+            return;
+        SchedulerRules::DeactivateAll(m_store);
+        AfterEdit();
+    });
+    connect(btnUpload, &QPushButton::clicked, this, &TSchedulerPage::UploadClicked);
+
+    connect(edChFreq, &QDoubleSpinBox::valueChanged, this, [this](double v) { SetField("frequency_mhz", v); });
+    connect(cbChActive, &QCheckBox::toggled, this, [this](bool on) { SetField("active", on); });
+    connect(edChAlarmAfter, &QSpinBox::valueChanged, this, [this] { WriteDelay(edChAlarmAfter, cbAAms, "alarm_after"); });
+    connect(edChAlarmRecovery, &QSpinBox::valueChanged, this, [this] { WriteDelay(edChAlarmRecovery, cbARms, "recovery_time"); });
+    connect(cbAAms, &QComboBox::currentIndexChanged, this, [this] { UnitChanged(edChAlarmAfter, cbAAms, "alarm_after"); });
+    connect(cbARms, &QComboBox::currentIndexChanged, this, [this] { UnitChanged(edChAlarmRecovery, cbARms, "recovery_time"); });
+    connect(cbChAlarmType, &QComboBox::currentIndexChanged, this, [this](int i) {
+        if (m_loading || !Ready())
+            return;
+        m_loading = true;
+        SettingsFields::Set(m_store, Section(), QStringLiteral("notify_gsm"), (i & 1) != 0);
+        SettingsFields::Set(m_store, Section(), QStringLiteral("notify_email"), (i & 2) != 0);
+        m_loading = false;
+        AfterEdit();
+    });
+    connect(cbChGSM, &QCheckBox::toggled, this, [this](bool on) { SetField("notify_gsm", on); });
+    connect(cbChEmail, &QCheckBox::toggled, this, [this](bool on) { SetField("notify_email", on); });
+    connect(cbChSNMP, &QCheckBox::toggled, this, [this](bool on) { SetField("notify_snmp", on); });
+    for (int i = 0; i < 5; ++i) {
+        const QByteArray lim(kLimits[i]);
+        connect(edMin[size_t(i)], &QSpinBox::valueChanged, this, [this, lim](int v) { SetField(Name(lim, "_min"), v); });
+        connect(edMax[size_t(i)], &QSpinBox::valueChanged, this, [this, lim](int v) { SetField(Name(lim, "_max"), v); });
+        connect(cbMin[size_t(i)], &QComboBox::currentIndexChanged, this, [this, lim](int v) { SetField(Name(lim, "_min_on"), v == 1); });
+        connect(cbMax[size_t(i)], &QComboBox::currentIndexChanged, this, [this, lim](int v) { SetField(Name(lim, "_max_on"), v == 1); });
+    }
+}
+
+bool TSchedulerPage::Ready() const { return m_editable && m_store.AllReceived(); }
+
+QString TSchedulerPage::Section() const { return TRemoteSettings::ChannelName(m_selected); }
+
+void TSchedulerPage::SetField(const char* field, const QJsonValue& value)
+{
+    if (m_loading || !Ready())
+        return;
+    SettingsFields::Set(m_store, Section(), QString::fromLatin1(field), value);
+    AfterEdit();
+}
+
+void TSchedulerPage::WriteDelay(QSpinBox* number, QComboBox* unit, const char* field)
+{
+    if (m_loading || !Ready())
+        return;
+    if (!SettingsFields::DelaysInSecondsForm(m_store)) {
+        // Minutes only: the unit stays "min".
+        m_loading = true;
+        unit->setCurrentIndex(1);
+        m_loading = false;
+        SettingsFields::Set(m_store, Section(), QString::fromLatin1(field), QStringLiteral("%1 min").arg(number->value()));
+    } else {
+        const bool minutes = unit->currentIndex() == 1;
+        if (minutes && number->value() == 0) {
+            m_loading = true;
+            unit->setCurrentIndex(0); // 0 min is 0 seconds
+            number->setMaximum(59);
+            m_loading = false;
+        }
+        SettingsFields::Set(m_store, Section(), QString::fromLatin1(field),
+                            QStringLiteral("%1 %2").arg(number->value()).arg(unit->currentIndex() == 1 ? "min" : "sec"));
+    }
+    AfterEdit();
+}
+
+void TSchedulerPage::UnitChanged(QSpinBox* number, QComboBox* unit, const char* field)
+{
+    if (m_loading || !Ready())
+        return;
+    m_loading = true;
+    if (!SettingsFields::DelaysInSecondsForm(m_store)) {
+        unit->setCurrentIndex(1); // snaps back to "min"
+    } else if (unit->currentIndex() == 0) {
+        if (number->value() > 59)
+            number->setValue(1);
+        number->setMaximum(59);
+    } else {
+        number->setMaximum(180);
+    }
+    m_loading = false;
+    WriteDelay(number, unit, field);
+}
+
+void TSchedulerPage::AfterEdit()
+{
+    RefreshSchedulerView();
+    ShowSelectedChannel();
+    Q_EMIT EditMade();
+}
+
+void TSchedulerPage::SetEditable(bool on)
+{
+    m_editable = on;
+    for (QWidget* w : std::initializer_list<QWidget*> {cbScheduler, edChannelHoldTime, btnDeactivateAll, gbChannel})
+        w->setEnabled(on && m_store.AllReceived());
+    btnUpload->setEnabled(on && m_store.AllReceived() && m_store.AnyChanged());
+}
+
+void TSchedulerPage::SetOldFirmware(bool old)
+{
+    m_oldFirmware = old;
+    cbChAlarmType->setVisible(old);
+    cbChGSM->setVisible(!old);
+    cbChEmail->setVisible(!old);
+    cbChSNMP->setVisible(!old);
+}
+
+void TSchedulerPage::SetAutoSaveText(const QString& text) { lbAutoSave->setText(text); }
+
+void TSchedulerPage::SelectChannel(int channel)
+{
+    m_selected = qBound(0, channel, TRemoteSettings::ChannelCount - 1);
+    m_loading = true;
+    sgChannels->setCurrentCell(m_selected + 1, 0);
+    m_loading = false;
+    ShowSelectedChannel();
+}
+
+void TSchedulerPage::RefreshSchedulerView()
+{
+    if (!m_store.AllReceived())
+        return;
+    const bool was = m_loading;
+    m_loading = true;
+    cbScheduler->setChecked(SettingsFields::SchedulerActive(m_store));
+    edChannelHoldTime->setValue(SettingsFields::HoldTime(m_store));
+    for (int i = 0; i < TRemoteSettings::ChannelCount; ++i) {
+        const QStringList cells = SchedulerRules::RowTexts(m_store, i);
+        for (int c = 0; c < cells.size(); ++c)
+            Channels->SetCell(c, i, cells[c]);
+    }
+    m_loading = was;
+    SetEditable(m_editable);
+}
+
+void TSchedulerPage::ShowSelectedChannel()
+{
+    if (!Ready())
+        return;
+    const QString s = Section();
+    const auto get = [&](const char* f) { return SettingsFields::Get(m_store, s, QString::fromLatin1(f)); };
+    const bool was = m_loading;
+    m_loading = true;
+    btnUpload->setEnabled(false);
+    gbChannel->setTitle(T("Channel") + QString::asprintf(" [ %.2d ]", m_selected + 1));
+    edChFreq->setValue(get("frequency_mhz").toDouble());
+    cbChActive->setChecked(get("active").toBool());
+    const bool secondsForm = SettingsFields::DelaysInSecondsForm(m_store);
+    const auto delay = [&](const char* f, QSpinBox* number, QComboBox* unit) {
+        const QStringList parts = get(f).toString().split(QLatin1Char(' '));
+        const bool minutes = parts.value(1) == QLatin1String("min");
+        number->setMaximum(minutes ? (secondsForm ? 180 : 255) : 59);
+        number->setValue(parts.value(0).toInt());
+        unit->setCurrentIndex(minutes ? 1 : 0);
+    };
+    delay("alarm_after", edChAlarmAfter, cbAAms);
+    delay("recovery_time", edChAlarmRecovery, cbARms);
+    cbChGSM->setChecked(get("notify_gsm").toBool());
+    cbChEmail->setChecked(get("notify_email").toBool());
+    cbChSNMP->setChecked(get("notify_snmp").toBool());
+    cbChAlarmType->setCurrentIndex((get("notify_gsm").toBool() ? 1 : 0) | (get("notify_email").toBool() ? 2 : 0));
+    for (int i = 0; i < 5; ++i) {
+        edMin[size_t(i)]->setValue(get(Name(kLimits[i], "_min")).toInt());
+        edMax[size_t(i)]->setValue(get(Name(kLimits[i], "_max")).toInt());
+        cbMin[size_t(i)]->setCurrentIndex(get(Name(kLimits[i], "_min_on")).toBool() ? 1 : 0);
+        cbMax[size_t(i)]->setCurrentIndex(get(Name(kLimits[i], "_max_on")).toBool() ? 1 : 0);
+    }
+    m_loading = was;
+    btnUpload->setEnabled(m_store.AnyChanged());
+    gbChannel->setEnabled(true);
+    // An inactive channel offers only "Active".
+    const bool active = cbChActive->isChecked();
+    for (QWidget* w : gbChannel->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (w != cbChActive)
+            w->setEnabled(active);
+}
+
+void TSchedulerPage::DrawCell(int stage, int column, QRect& rect, QPainter& painter, unsigned state, int gridRow)
+{
+    if (!m_store.AllReceived())
+        return;
+    if (stage == 0) {
+        if (gridRow == 0) {
+            painter.fillRect(rect, palette().color(QPalette::Button));
+            painter.setPen(Qt::black);
+            return;
+        }
+        const bool active = SchedulerRules::ChannelActive(m_store, gridRow - 1);
+        const bool selected = (state & csSelected) != 0;
+        painter.fillRect(rect, selected ? palette().color(QPalette::Highlight) : active ? QColor(Qt::white) : kInactive);
+        painter.setPen(selected ? (active ? QColor(Qt::white) : QColor(Qt::red)) : QColor(Qt::black));
+        return;
+    }
+    if (gridRow == 0)
+        return;
+    const QString s = TRemoteSettings::ChannelName(gridRow - 1);
+    // Small round marks stand for the on/off icons: green on, grey off.
+    const auto mark = [&](int x, bool on, const QColor& onColour) {
+        const QRect r(x + 4, rect.center().y() - 4, 9, 9);
+        painter.save();
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setBrush(on ? onColour : QColor(200, 200, 200));
+        painter.setPen(Qt::NoPen);
+        painter.drawEllipse(r);
+        painter.restore();
+    };
+    for (int i = 0; i < 5; ++i) {
+        if (column != kLimitColumns[i])
+            continue;
+        mark(rect.left() + 1, SettingsFields::Get(m_store, s, QString::fromLatin1(Name(kLimits[i], "_min_on"))).toBool(), QColor(0, 160, 0));
+        mark(rect.right() - 17, SettingsFields::Get(m_store, s, QString::fromLatin1(Name(kLimits[i], "_max_on"))).toBool(), QColor(0, 160, 0));
+        rect.adjust(18, 0, -18, 0);
+    }
+    if (column == 9) {
+        const char* kinds[3] = {"notify_gsm", "notify_email", "notify_snmp"};
+        const QColor colours[3] = {QColor(0, 120, 215), QColor(230, 140, 0), QColor(140, 60, 180)};
+        const int count = m_oldFirmware ? 2 : 3;
+        const int spacing = m_oldFirmware ? 20 : 18;
+        int x = m_oldFirmware ? rect.left() + (rect.width() - 36) / 2 : rect.left() + (rect.width() - 48) / 3;
+        for (int k = 0; k < count; ++k, x += spacing)
+            mark(x - 4, SettingsFields::Get(m_store, s, QString::fromLatin1(kinds[k])).toBool(), colours[k]);
+        rect = QRect();
+    }
+}

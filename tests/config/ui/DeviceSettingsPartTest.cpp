@@ -1,0 +1,126 @@
+// The device window with its settings part on simulated receivers: the settings come after the
+// login and switch an RBDS receiver's window to percent, call letters and RBDS programme types;
+// the scheduler page fills, an edit is committed and a fresh retrieval shows it; the keep-alive
+// goes out while edits wait.
+#include "config/SettingsFields.h"
+#include "config/ui/TDeviceSettingsPart.h"
+#include "config/ui/TSchedulerPage.h"
+#include "link/PacketBytes.h"
+#include "map/ui/TBalloon.h"
+#include "monitor/RdsCallLetters.h"
+#include "monitor/RdsNames.h"
+#include "monitor/ui/DeviceFormFixture.h"
+#include "monitor/ui/TCustomTable.h"
+#include "monitor/ui/TLedMatrix.h"
+#include "monitor/ui/TMetersPage.h"
+#include "monitor/ui/TRdsPage.h"
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTableWidget>
+
+using namespace devform;
+using qmtest::WaitUntil;
+
+namespace {
+
+class DeviceSettings : public DeviceFormFixture {
+protected:
+    TDeviceSettingsPart* Attach()
+    {
+        part = TDeviceSettingsPart::Attach(*form);
+        part->Link().StopKeepAlive();
+        part->Link().StartKeepAlive(200);
+        part->Link().Transfer().SetTimes({600, 50, 20, 5});
+        return part;
+    }
+    // A Logger receiver's window, live, with every section received.
+    void StartLogger()
+    {
+        TSimConfig c;
+        c.Mode = 1;
+        c.Serial = "LOG00001";
+        StartSim(c);
+        MakeDevice(dmLogger, "LOG00001");
+        Attach();
+        ShowAndConnect();
+        ASSERT_TRUE(WaitLive());
+        ASSERT_TRUE(WaitUntil([&] { return part->Store().AllReceived(); }, kWaitMs));
+    }
+    TDeviceSettingsPart* part = nullptr;
+};
+
+TEST_F(DeviceSettings, RbdsReceiverShowsPercentCallLettersAndRbdsTypes)
+{
+    TSimConfig c;
+    c.Rbds = true;
+    c.Pi = 0x54A7; // call letters for an RBDS PI
+    c.Pty = 5;
+    StartSim(c);
+    MakeDevice();
+    Attach();
+    ShowAndConnect();
+    ASSERT_TRUE(WaitLive());
+    ASSERT_TRUE(WaitUntil([&] { return part->Store().AllReceived() && form->RbdsMode(); }, kWaitMs));
+    EXPECT_EQ(form->UnitText(), "%");
+    EXPECT_EQ(form->Meters->ledMPX->Max(), 130); // 133.3 %, scale marks every 10
+    ASSERT_TRUE(WaitUntil([&] { return !form->Rds->edPI->text().trimmed().isEmpty(); }, kWaitMs));
+    EXPECT_EQ(form->Rds->lbPI->text(), "CALL");
+    EXPECT_EQ(form->Rds->edPI->text(), PiToCallLetters(0x54A7));
+    EXPECT_EQ(form->Rds->edPTY->text(), QString::fromLatin1(PtyName(5, true)));
+    EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(DeviceSettings, SchedulerPageFillsEditsCommitAndReadBack)
+{
+    ASSERT_NO_FATAL_FAILURE(StartLogger());
+    TSchedulerPage* page = part->Page();
+    ASSERT_TRUE(WaitUntil([&] { return page->Channels->Cell(1, 0) == "98.50"; }, kWaitMs));
+    EXPECT_EQ(form->RbdsMode(), false);
+    EXPECT_EQ(form->UnitText(), "kHz");
+    EXPECT_FALSE(page->btnUpload->isEnabled());
+
+    // Edit channel 3's RF minimum and the hold time through the page's controls.
+    form->pcMain->setCurrentWidget(form->tabScheduler);
+    page->SelectChannel(2);
+    page->cbChActive->setChecked(true);
+    page->edMin[1]->setValue(33); // RF
+    page->edChannelHoldTime->setValue(42);
+    EXPECT_TRUE(page->btnUpload->isEnabled());
+    EXPECT_EQ(page->Channels->Cell(3, 2), "33\t75");
+    // The keep-alive goes out while the edit waits.
+    ASSERT_TRUE(WaitUntil([&] { return Snap().Received.value(KeepAlive) > 0; }, kWaitMs));
+    EXPECT_NE(page->lbAutoSave->text(), "");
+
+    page->btnUpload->click();
+    ASSERT_TRUE(WaitUntil([&] { return !part->Link().Transfer().Uploading() && !part->Store().AnyChanged(); }, kWaitMs));
+    ASSERT_TRUE(WaitUntil([&] { return uint8_t(Snap().Sections.value("1")[3]) == 42; }, kWaitMs));
+    EXPECT_EQ(Snap().Sections.value("4.2")[2], 33);
+    EXPECT_EQ(Snap().Received.value(SectionUploadChannel), 1);
+
+    // A fresh retrieval shows the receiver's new bytes.
+    part->Store().Reset();
+    ASSERT_TRUE(WaitUntil([&] { return part->Store().AllReceived(); }, kWaitMs));
+    EXPECT_EQ(SettingsFields::Get(part->Store(), "4.2", "rf_min"), QJsonValue(33));
+    EXPECT_EQ(page->edChannelHoldTime->value(), 42);
+    EXPECT_TRUE(messages.empty()) << qPrintable(messages.empty() ? QString() : messages.front().Text);
+}
+
+TEST_F(DeviceSettings, UploadWithSchedulerOnAndNoChannelKeepsTheEditsAndWarns)
+{
+    ASSERT_NO_FATAL_FAILURE(StartLogger());
+    TSchedulerPage* page = part->Page();
+    page->SetEditable(true);
+    page->btnDeactivateAll->click();
+    page->cbScheduler->setChecked(true);
+    page->btnUpload->click();
+    EXPECT_TRUE(part->Store().AnyChanged());
+    EXPECT_TRUE(form->WarningBalloon->isVisible());
+    EXPECT_EQ(form->pcMain->currentWidget(), form->tabScheduler);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Snap().Received.value(SectionUpload1), 0);
+}
+
+} // namespace

@@ -1,0 +1,213 @@
+// qm7100-config run as a process against simulated receivers on loopback: get field by field
+// and raw, a push to a registry group, and documents refused before anything is sent.
+#include "sim/SimClient.h"
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace simtest;
+
+namespace {
+
+struct ConfigRun {
+    int exit = -1;
+    std::vector<QJsonObject> receivers; // one per line
+    QString err;
+};
+
+ConfigRun Config(const QStringList& args, const QByteArray& stdinText = {})
+{
+    ConfigRun r;
+    QProcess p;
+    p.start(QStringLiteral(QM_BIN_DIR "/qm7100-config"), args);
+    if (!p.waitForStarted(10000)) {
+        ADD_FAILURE() << "qm7100-config did not start";
+        return r;
+    }
+    p.write(stdinText);
+    p.closeWriteChannel();
+    EXPECT_TRUE(p.waitForFinished(120000));
+    r.exit = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    for (const QByteArray& line : p.readAllStandardOutput().split('\n')) {
+        if (line.isEmpty())
+            continue;
+        QJsonParseError error{};
+        const QJsonDocument doc = QJsonDocument::fromJson(line, &error);
+        EXPECT_EQ(error.error, QJsonParseError::NoError) << line.toStdString();
+        r.receivers.push_back(doc.object());
+    }
+    r.err = QString::fromUtf8(p.readAllStandardError());
+    return r;
+}
+
+// The process runs of qm7100-db that fill a registry.
+int Db(const QStringList& args, const QByteArray& input = {})
+{
+    QProcess p;
+    p.start(QStringLiteral(QM_BIN_DIR "/qm7100-db"), args);
+    p.waitForStarted(60000);
+    p.write(input);
+    p.closeWriteChannel();
+    p.waitForFinished(120000);
+    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+}
+
+QJsonObject Section(const QJsonObject& receiver, const QString& name)
+{
+    for (const QJsonValue& v : receiver["sections"].toArray())
+        if (v.toObject()["name"].toString() == name)
+            return v.toObject();
+    return {};
+}
+
+TSimConfig Logger(int n)
+{
+    TSimConfig c;
+    c.Serial = QByteArray("LOG0000") + QByteArray::number(n);
+    c.Password = "field123";
+    c.Mode = 1;
+    c.Site = "Site " + QByteArray::number(n);
+    return c;
+}
+
+class ConfigTool : public ::testing::Test {
+protected:
+    void Start(QList<TSimConfig> configs)
+    {
+        holder = std::make_unique<SimFleetHolder>(std::move(configs));
+        ASSERT_TRUE(holder->Start());
+    }
+    QStringList Target(int i = 0) const
+    {
+        return {"--host", "127.0.0.1", "--data-port", QString::number(holder->fleet->DataPort(i)), "--status-port",
+                QString::number(holder->fleet->StatusPort(i)), "--serial", QString::fromLatin1(holder->fleet->Snapshot(i).Sections.value("1").mid(40, 8))};
+    }
+    QString Write(const QString& name, const QByteArray& text)
+    {
+        QFile f(dir.filePath(name));
+        f.open(QIODevice::WriteOnly);
+        f.write(text);
+        return f.fileName();
+    }
+    int Uploads(int i) const
+    {
+        const auto r = holder->fleet->Snapshot(i).Received;
+        return r.value(6) + r.value(7) + r.value(8) + r.value(20) + r.value(37) + r.value(43);
+    }
+
+    QTemporaryDir dir;
+    std::unique_ptr<SimFleetHolder> holder;
+};
+
+TEST_F(ConfigTool, GetPrintsEveryFieldHidesSecretsAndRawIsHex)
+{
+    Start({Logger(1)});
+    ConfigRun r = Config(QStringList{"get"} + Target(), "field123\n");
+    ASSERT_EQ(r.exit, 0) << r.err.toStdString();
+    ASSERT_EQ(r.receivers.size(), 1u);
+    const QJsonObject& o = r.receivers[0];
+    EXPECT_EQ(o["outcome"].toString(), "done");
+    EXPECT_EQ(o["firmware"].toString(), "4.07.1");
+    EXPECT_EQ(o["sections"].toArray().size(), 62);
+    const QJsonObject general = Section(o, "1")["fields"].toObject();
+    EXPECT_EQ(general["site_name"].toString(), "Site 1");
+    EXPECT_EQ(general["access_password"].toString(), "***");
+    EXPECT_EQ(Section(o, "2Pass1")["fields"].toObject()["password"].toString(), "***");
+    EXPECT_EQ(Section(o, "3")["fields"].toObject()["phone_1"].toString(), "+15550100");
+    EXPECT_EQ(Section(o, "4.0")["fields"].toObject()["frequency_mhz"].toDouble(), 98.5);
+    EXPECT_EQ(Section(o, "4.0")["fields"].toObject()["alarm_after"].toString(), "1 min");
+
+    r = Config(QStringList{"get", "--show-secrets", "--raw"} + Target(), "field123\n");
+    ASSERT_EQ(r.exit, 0) << r.err.toStdString();
+    EXPECT_EQ(QByteArray::fromHex(Section(r.receivers[0], "1")["hex"].toString().toLatin1()), holder->fleet->Snapshot(0).Sections.value("1"));
+
+    // A wrong password is the session's refusal, with its exit status.
+    r = Config(QStringList{"get"} + Target(), "wrong\n");
+    EXPECT_EQ(r.exit, 5);
+    EXPECT_EQ(r.receivers.at(0)["outcome"].toString(), "login-refused");
+    // Passwords never come from the command line.
+    EXPECT_EQ(Config(QStringList{"get", "--password", "field123"} + Target()).exit, 1);
+}
+
+TEST_F(ConfigTool, SchedulerPushToARegistryGroupUploadsOnlyWhatChangedAndReadsBack)
+{
+    Start({Logger(1), Logger(2), Logger(3)});
+    ASSERT_EQ(Db({"init", dir.path()}), 0);
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_EQ(Db({"add-device", "--dir", dir.path(), "--group", i < 2 ? "East" : "West", "--alias", QString("Rx%1").arg(i + 1),
+                      "--serial", QString("LOG0000%1").arg(i + 1), "--ip", "127.0.0.1", "--data-port",
+                      QString::number(holder->fleet->DataPort(i)), "--status-port", QString::number(holder->fleet->StatusPort(i)),
+                      "--mode", "logger", "--ftp-user", "qm"},
+                     "field123\nftp\n"),
+                  0);
+    }
+    // Channel 8 with new limits, and the hold time.
+    const QString plan = Write("plan.json", R"({"sections": {"4.7": {"frequency_mhz": 101.5, "active": true, "rf_min": 30,
+        "rf_max": 70, "alarm_after": "45 sec", "notify_gsm": true}, "1": {"hold_time": 20}}})");
+    ConfigRun r = Config({"set", "--registry", dir.path(), "--group", "East", "--scheduler", plan});
+    ASSERT_EQ(r.exit, 0) << r.err.toStdString();
+    ASSERT_EQ(r.receivers.size(), 2u);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(r.receivers[size_t(i)]["outcome"].toString(), "done");
+        EXPECT_EQ(r.receivers[size_t(i)]["uploaded"].toVariant().toStringList(), QStringList({"4.7", "1"}));
+        const QByteArray channel = holder->fleet->Snapshot(i).Sections.value("4.7");
+        EXPECT_EQ(uint8_t(channel[0]) | uint8_t(channel[1]) << 8, 10150);
+        EXPECT_EQ(channel[2], 30);
+        EXPECT_EQ(channel[12], 45);
+        EXPECT_EQ(uint8_t(holder->fleet->Snapshot(i).Sections.value("1")[3]), 20);
+        EXPECT_EQ(Uploads(i), 2);
+    }
+    EXPECT_EQ(Uploads(2), 0); // the other group's receiver
+
+    // Pushed again: nothing differs, nothing is sent.
+    r = Config({"set", "--registry", dir.path(), "--group", "East", "--scheduler", plan});
+    ASSERT_EQ(r.exit, 0) << r.err.toStdString();
+    EXPECT_EQ(r.receivers[0]["uploaded"].toArray().size(), 0);
+    EXPECT_EQ(Uploads(0), 2);
+}
+
+TEST_F(ConfigTool, RefusedDocumentsChangeNothingAnywhere)
+{
+    Start({Logger(1), Logger(2)});
+    const QString list = Write("list.txt", QStringLiteral("127.0.0.1 %1 %2 LOG00001 pw\n127.0.0.1 %3 %4 LOG00002 pw\n")
+                                               .arg(holder->fleet->DataPort(0))
+                                               .arg(holder->fleet->StatusPort(0))
+                                               .arg(holder->fleet->DataPort(1))
+                                               .arg(holder->fleet->StatusPort(1))
+                                               .toLatin1());
+    Write("pw", "field123\n");
+    struct Case {
+        const char* doc;
+        bool scheduler;
+        const char* says;
+    };
+    const Case cases[] = {
+        {R"({"sections": {"1": {"site_name": "X", "sitename": "Y"}}})", false, "1.sitename: no such field"},
+        {R"({"sections": {"4.50": {"active": true}}})", false, "4.50: no such section"},
+        {R"({"sections": {"1": {"hold_time": 0}}})", false, "1.hold_time"},
+        {R"({"sections": {"1": {"http_port": 70000}}})", false, "1.http_port"},
+        {R"({"sections": {"1": {"site_name": "X"}}})", true, "not a scheduler field"},
+        {R"([{"name": "1"}])", false, "\"fields\""},
+    };
+    for (const Case& c : cases) {
+        const QString doc = Write("doc.json", c.doc);
+        const ConfigRun r = Config({"set", "--list", list, c.scheduler ? "--scheduler" : "--doc", doc});
+        EXPECT_EQ(r.exit, 9) << c.doc;
+        EXPECT_TRUE(r.err.contains(QLatin1String(c.says))) << r.err.toStdString();
+        EXPECT_TRUE(r.receivers.empty());
+    }
+    // A delay only some firmware takes is refused by that receiver, before anything is sent.
+    const QString doc = Write("doc.json", R"({"sections": {"1": {"site_name": "Valley"}, "4.0": {"alarm_after": "200 min"}}})");
+    const ConfigRun r = Config({"set", "--list", list, "--doc", doc});
+    EXPECT_EQ(r.exit, 9);
+    ASSERT_EQ(r.receivers.size(), 2u);
+    EXPECT_EQ(r.receivers[0]["outcome"].toString(), "refused");
+    EXPECT_TRUE(r.receivers[0]["detail"].toString().contains("4.0.alarm_after"));
+    EXPECT_EQ(holder->fleet->Snapshot(0).Connections, 1); // the refused run connected to read only
+    EXPECT_EQ(Uploads(0) + Uploads(1), 0);
+}
+
+} // namespace
