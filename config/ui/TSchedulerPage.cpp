@@ -51,6 +51,8 @@ void TSchedulerPage::Build()
     btnUpload->setObjectName(QStringLiteral("btnUpload"));
     lbAutoSave = new QLabel(this);
     lbAutoSave->setObjectName(QStringLiteral("lbAutoSave"));
+    // Room for the countdown from the start, so the row does not jump when it appears.
+    lbAutoSave->setMinimumWidth(lbAutoSave->fontMetrics().horizontalAdvance(T("Auto Save After") + QStringLiteral(": 00:00")) + 4);
 
     auto* top = new QHBoxLayout;
     top->addWidget(cbScheduler);
@@ -61,7 +63,6 @@ void TSchedulerPage::Build()
     top->addSpacing(12);
     top->addWidget(btnDeactivateAll);
     top->addStretch(1);
-    top->addWidget(lbAutoSave);
     top->addWidget(btnUpload);
 
     sgChannels = new QTableWidget(this);
@@ -80,22 +81,47 @@ void TSchedulerPage::Build()
         DrawCell(stage, column, rect, p, state, gridRow);
     };
 
+    // The editor sits below the table, which keeps its full column widths at the window's
+    // smallest size.
     gbChannel = new QGroupBox(T("Channel"), this);
     gbChannel->setObjectName(QStringLiteral("gbChannel"));
-    auto* g = new QGridLayout(gbChannel);
-    int row = 0;
+    auto* editor = new QVBoxLayout(gbChannel);
+    editor->setContentsMargins(6, 4, 6, 4);
+    editor->setSpacing(4);
+
+    auto* first = new QHBoxLayout;
     edChFreq = new QDoubleSpinBox(gbChannel);
     edChFreq->setObjectName(QStringLiteral("edChFreq"));
     edChFreq->setRange(87.0, 108.0);
     edChFreq->setSingleStep(0.05);
     edChFreq->setDecimals(2);
-    g->addWidget(new QLabel(T("Frequency"), gbChannel), row, 0);
-    g->addWidget(edChFreq, row, 1);
-    g->addWidget(new QLabel(T("MHz"), gbChannel), row, 2);
+    first->addWidget(new QLabel(T("Frequency"), gbChannel));
+    first->addWidget(edChFreq);
+    first->addWidget(new QLabel(T("MHz"), gbChannel));
+    first->addSpacing(12);
     cbChActive = new QCheckBox(T("Active"), gbChannel);
     cbChActive->setObjectName(QStringLiteral("cbChActive"));
-    g->addWidget(cbChActive, row++, 3);
+    first->addWidget(cbChActive);
+    first->addSpacing(12);
+    first->addWidget(new QLabel(T("Alarm Type"), gbChannel));
+    cbChAlarmType = new QComboBox(gbChannel);
+    cbChAlarmType->setObjectName(QStringLiteral("cbChAlarmType"));
+    cbChAlarmType->addItems({T("Off"), T("GSM"), T("Email"), T("GSM+Email")});
+    first->addWidget(cbChAlarmType);
+    cbChGSM = new QCheckBox(T("GSM"), gbChannel);
+    cbChEmail = new QCheckBox(T("Email"), gbChannel);
+    cbChSNMP = new QCheckBox(QStringLiteral("SNMP"), gbChannel);
+    cbChGSM->setObjectName(QStringLiteral("cbChGSM"));
+    cbChEmail->setObjectName(QStringLiteral("cbChEmail"));
+    cbChSNMP->setObjectName(QStringLiteral("cbChSNMP"));
+    first->addWidget(cbChGSM);
+    first->addWidget(cbChEmail);
+    first->addWidget(cbChSNMP);
+    first->addStretch(1);
+    cbChAlarmType->hide();
+    editor->addLayout(first);
 
+    auto* second = new QHBoxLayout;
     const auto delay = [&](const char* caption, QSpinBox*& number, QComboBox*& unit, const char* n, const char* u) {
         number = new QSpinBox(gbChannel);
         number->setObjectName(QLatin1String(n));
@@ -103,71 +129,61 @@ void TSchedulerPage::Build()
         unit = new QComboBox(gbChannel);
         unit->setObjectName(QLatin1String(u));
         unit->addItems({T("sec"), T("min")});
-        g->addWidget(new QLabel(T(caption), gbChannel), row, 0);
-        g->addWidget(number, row, 1);
-        g->addWidget(unit, row++, 2);
+        second->addWidget(new QLabel(T(caption), gbChannel));
+        second->addWidget(number);
+        second->addWidget(unit);
+        second->addSpacing(12);
     };
     delay("Alarm After", edChAlarmAfter, cbAAms, "edChAlarmAfter", "cbAAms");
     delay("Alarm Recovery Time", edChAlarmRecovery, cbARms, "edChAlarmRecovery", "cbARms");
+    second->addStretch(1);
+    second->addWidget(lbAutoSave);
+    editor->addLayout(second);
 
-    g->addWidget(new QLabel(T("Alarm Type"), gbChannel), row, 0);
-    cbChAlarmType = new QComboBox(gbChannel);
-    cbChAlarmType->setObjectName(QStringLiteral("cbChAlarmType"));
-    cbChAlarmType->addItems({T("Off"), T("GSM"), T("Email"), T("GSM+Email")});
-    g->addWidget(cbChAlarmType, row, 1, 1, 2);
-    auto* checks = new QHBoxLayout;
-    cbChGSM = new QCheckBox(T("GSM"), gbChannel);
-    cbChEmail = new QCheckBox(T("Email"), gbChannel);
-    cbChSNMP = new QCheckBox(QStringLiteral("SNMP"), gbChannel);
-    cbChGSM->setObjectName(QStringLiteral("cbChGSM"));
-    cbChEmail->setObjectName(QStringLiteral("cbChEmail"));
-    cbChSNMP->setObjectName(QStringLiteral("cbChSNMP"));
-    checks->addWidget(cbChGSM);
-    checks->addWidget(cbChEmail);
-    checks->addWidget(cbChSNMP);
-    g->addLayout(checks, row++, 1, 1, 3);
-    cbChAlarmType->hide();
-
+    // The five limit pairs side by side: a title over each, "Min" and "Max" rows.
     auto* limits = new QGridLayout;
+    limits->setHorizontalSpacing(4);
+    limits->setVerticalSpacing(2);
+    limits->addWidget(new QLabel(T("Min"), gbChannel), 1, 0);
+    limits->addWidget(new QLabel(T("Max"), gbChannel), 2, 0);
     for (int i = 0; i < 5; ++i) {
-        auto* box = new QGroupBox(T(kLimitTitles[i]), gbChannel);
-        auto* bl = new QGridLayout(box);
-        const auto pair = [&](int r, const char* caption, QSpinBox*& number, QComboBox*& onOff, const char* suffix) {
-            number = new QSpinBox(box);
+        auto* title = new QLabel(T(kLimitTitles[i]), gbChannel);
+        title->setAlignment(Qt::AlignCenter);
+        limits->addWidget(title, 0, 1 + 2 * i, 1, 2);
+        const auto pair = [&](int r, QSpinBox*& number, QComboBox*& onOff, const char* suffix) {
+            number = new QSpinBox(gbChannel);
             const TSettingsField* f = SettingsFields::Find(QStringLiteral("4.0"), QString::fromLatin1(Name(kLimits[i], suffix)));
             number->setRange(f->Min, f->Max);
-            onOff = new QComboBox(box);
+            onOff = new QComboBox(gbChannel);
             onOff->addItems({T("Off"), T("On")});
-            bl->addWidget(new QLabel(T(caption), box), r, 0);
-            bl->addWidget(number, r, 1);
-            bl->addWidget(onOff, r, 2);
+            limits->addWidget(number, r, 1 + 2 * i);
+            limits->addWidget(onOff, r, 2 + 2 * i);
         };
-        pair(0, "Min", edMin[size_t(i)], cbMin[size_t(i)], "_min");
-        pair(1, "Max", edMax[size_t(i)], cbMax[size_t(i)], "_max");
-        limits->addWidget(box, i / 2, i % 2);
+        pair(1, edMin[size_t(i)], cbMin[size_t(i)], "_min");
+        pair(2, edMax[size_t(i)], cbMax[size_t(i)], "_max");
     }
-    g->addLayout(limits, row++, 0, 1, 4);
-    g->setRowStretch(row, 1);
+    limits->setColumnStretch(11, 1);
+    editor->addLayout(limits);
 
-    auto* body = new QHBoxLayout;
-    body->addWidget(sgChannels, 1);
-    body->addWidget(gbChannel);
     auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(4, 4, 4, 4);
     layout->addLayout(top);
-    layout->addLayout(body, 1);
+    layout->addWidget(sgChannels, 1);
+    layout->addWidget(gbChannel);
 }
 
 void TSchedulerPage::Wire()
 {
+    // Grid rows are the channels; the header is the grid's own.
     connect(sgChannels, &QTableWidget::cellClicked, this, [this](int row, int) {
-        if (row < 1)
-            return; // the header row
-        m_selected = row - 1;
+        if (row < 0)
+            return;
+        m_selected = row;
         ShowSelectedChannel();
     });
     connect(sgChannels, &QTableWidget::currentCellChanged, this, [this](int row) {
-        if (row >= 1 && row - 1 != m_selected && !m_loading) {
-            m_selected = row - 1;
+        if (row >= 0 && row != m_selected && !m_loading) {
+            m_selected = row;
             ShowSelectedChannel();
         }
     });
@@ -302,7 +318,7 @@ void TSchedulerPage::SelectChannel(int channel)
 {
     m_selected = qBound(0, channel, TRemoteSettings::ChannelCount - 1);
     m_loading = true;
-    sgChannels->setCurrentCell(m_selected + 1, 0);
+    sgChannels->setCurrentCell(m_selected, 0);
     m_loading = false;
     ShowSelectedChannel();
 }

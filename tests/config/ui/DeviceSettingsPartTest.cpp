@@ -90,6 +90,12 @@ TEST_F(DeviceSettings, SchedulerPageFillsEditsCommitAndReadBack)
     page->edChannelHoldTime->setValue(42);
     EXPECT_TRUE(page->btnUpload->isEnabled());
     EXPECT_EQ(page->Channels->Cell(3, 2), "33\t75");
+    // A picture of the page at the window's smallest size, for looking at its design.
+    if (const QByteArray shots = qgetenv("QM_SHOT_DIR"); !shots.isEmpty()) {
+        form->resize(form->minimumSize());
+        QCoreApplication::processEvents();
+        form->grab().save(QString::fromLocal8Bit(shots) + "/device_scheduler.png");
+    }
     // The keep-alive goes out while the edit waits.
     ASSERT_TRUE(WaitUntil([&] { return Snap().Received.value(KeepAlive) > 0; }, kWaitMs));
     EXPECT_NE(page->lbAutoSave->text(), "");
