@@ -138,7 +138,18 @@ void TDeviceSettingsPart::Wire()
         }
     });
     connect(m_form.pcMain, &QTabWidget::currentChanged, this, [this] {
-        if (m_form.pcMain->currentWidget() == m_form.tabScheduler)
+        QWidget* now = m_form.pcMain->currentWidget();
+        QWidget* before = m_lastPage;
+        m_lastPage = now;
+        if (m_switchingBack)
+            return;
+        if (before == m_form.tabScheduler && now != m_form.tabScheduler && !LeaveScheduler()) {
+            m_switchingBack = true;
+            m_form.pcMain->setCurrentWidget(m_form.tabScheduler);
+            m_switchingBack = false;
+            return;
+        }
+        if (now == m_form.tabScheduler)
             SchedulerShown();
     });
 }
@@ -162,6 +173,28 @@ bool TDeviceSettingsPart::ValidateScheduler()
     m_form.WarningText->setText(T(SchedulerRules::kAmbiguousText) + T("!"));
     m_form.WarningBalloon->SetAnchorControl(m_page->cbScheduler);
     m_form.WarningBalloon->show();
+    return false;
+}
+
+bool TDeviceSettingsPart::LeaveScheduler()
+{
+    if (!m_link.Store().AllReceived() || !m_link.Store().AnyChanged())
+        return true;
+    const TDeviceConfig* c = m_form.GetDevice() ? m_form.GetDevice()->Config() : nullptr;
+    const int answer = TDeviceFormServices::Get().MessageBox(
+        T("Upload Changes to Device") + QLatin1Char(' ') + (c ? c->Alias() : QString()) + T("?"), fmConfirmation, fbYes | fbNo | fbCancel);
+    if (answer == fbYes) {
+        if (!ValidateScheduler())
+            return false; // the warning points at the scheduler page
+        m_link.Store().Commit();
+        RefreshSchedulerView();
+        return true;
+    }
+    if (answer == fbNo) {
+        m_link.Store().Reset(); // fetched again on the next tick
+        RefreshSchedulerView();
+        return true;
+    }
     return false;
 }
 

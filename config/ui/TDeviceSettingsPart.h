@@ -5,6 +5,7 @@
 // section "1" decides (RBDS receivers in percent). Attach once per window; owned by it.
 #include "config/TSettingsLink.h"
 #include <QObject>
+#include <QWidget>
 #include <functional>
 
 class TDeviceForm;
@@ -32,10 +33,14 @@ private:
     explicit TDeviceSettingsPart(TDeviceForm& form);
     void Wire();
     void SchedulerShown();
+    // Leaving the scheduler page with pending edits asks first; false keeps the page.
+    bool LeaveScheduler();
     void AutoSaveDue();
     QString T(const char* s) const;
 
     TDeviceForm& m_form;
     TSettingsLink m_link;
     TSchedulerPage* m_page = nullptr;
+    QWidget* m_lastPage = nullptr;
+    bool m_switchingBack = false;
 };

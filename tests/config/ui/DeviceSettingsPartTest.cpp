@@ -129,4 +129,35 @@ TEST_F(DeviceSettings, UploadWithSchedulerOnAndNoChannelKeepsTheEditsAndWarns)
     EXPECT_EQ(Snap().Received.value(SectionUpload1), 0);
 }
 
+TEST_F(DeviceSettings, LeavingTheSchedulerWithPendingEditsAsksFirst)
+{
+    ASSERT_NO_FATAL_FAILURE(StartLogger());
+    TSchedulerPage* page = part->Page();
+    form->pcMain->setCurrentWidget(form->tabScheduler);
+    page->SelectChannel(4);
+    page->edMax[0]->setValue(90); // MPX maximum
+    ASSERT_TRUE(part->Store().AnyChanged());
+
+    answer = fbCancel; // stays on the page, edits kept
+    form->pcMain->setCurrentWidget(form->tabMain);
+    EXPECT_EQ(form->pcMain->currentWidget(), form->tabScheduler);
+    EXPECT_TRUE(part->Store().AnyChanged());
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages.back().Text, "Upload Changes to Device Hill?");
+
+    answer = fbYes; // uploads
+    form->pcMain->setCurrentWidget(form->tabMain);
+    EXPECT_EQ(form->pcMain->currentWidget(), form->tabMain);
+    ASSERT_TRUE(WaitUntil([&] { return Snap().Sections.value("4.4")[5] == 90; }, kWaitMs));
+
+    form->pcMain->setCurrentWidget(form->tabScheduler);
+    page->SelectChannel(4);
+    page->edMax[0]->setValue(95);
+    answer = fbNo; // dropped, fetched again
+    form->pcMain->setCurrentWidget(form->tabMain);
+    EXPECT_EQ(form->pcMain->currentWidget(), form->tabMain);
+    ASSERT_TRUE(WaitUntil([&] { return part->Store().AllReceived(); }, kWaitMs));
+    EXPECT_EQ(SettingsFields::Get(part->Store(), "4.4", "mpx_max"), QJsonValue(90));
+}
+
 } // namespace
