@@ -14,18 +14,19 @@ foreach(d ${_fuzz_dirs})
   endif()
 endforeach()
 
-# Targets reach the core and the simulator; qmcore brings every folder, so the fuzz build
-# compiles only what the targets use when they name a lower library. A target that needs a
-# higher folder names it in QM_FUZZ_LIBS_<name>.
+# Targets link the lower core folders and the simulator, so the clang build compiles no more
+# than it must. A parser in a higher folder is compiled into its own target instead
+# (QM_FUZZ_SOURCES_<name>, fuzz build only: the test build has it in qmcore).
 set(QM_FUZZ_LIBS qm_analysis qmsim)
-set(QM_FUZZ_LIBS_log_lines qm_logs)
+set(QM_FUZZ_SOURCES_log_lines ${CMAKE_SOURCE_DIR}/logs/LogLineParser.cpp)
 
 if(QM_FUZZ)
   set(_all)
   foreach(name ${QM_FUZZ_TARGETS})
-    add_executable(fuzz_${name} ${CMAKE_SOURCE_DIR}/fuzz/${name}/${name}.cpp ${CMAKE_SOURCE_DIR}/fuzz/FuzzMain.cpp)
+    add_executable(fuzz_${name} ${CMAKE_SOURCE_DIR}/fuzz/${name}/${name}.cpp ${CMAKE_SOURCE_DIR}/fuzz/FuzzMain.cpp
+                   ${QM_FUZZ_SOURCES_${name}})
     target_compile_definitions(fuzz_${name} PRIVATE QM_LIBFUZZER)
-    target_link_libraries(fuzz_${name} PRIVATE ${QM_FUZZ_LIBS} ${QM_FUZZ_LIBS_${name}})
+    target_link_libraries(fuzz_${name} PRIVATE ${QM_FUZZ_LIBS})
     target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
     list(APPEND _all fuzz_${name})
   endforeach()
