@@ -1,8 +1,10 @@
-// The stored device record (DEVICES.CONFIG, 798 bytes) and group record (GROUPS.CONFIG) as the
-// database hands them back: any length, any bytes. Input: one byte (low bit: group record),
-// then the blob.
+// The stored records as a database hands them back, any length and any bytes: the device
+// record (DEVICES.CONFIG, 798 bytes), the group record (GROUPS.CONFIG) and the log manager's
+// settings (132 bytes). Input: one byte (0 device, 1 group, 2 log manager, modulo 3), then the
+// blob.
 #include "fuzz/FuzzTarget.h"
 #include "registry/TDeviceConfig.h"
+#include "logs/TLogMgrSettings.h"
 #include "registry/TDeviceGroup.h"
 #include <QtEndian>
 #include <utility>
@@ -71,15 +73,30 @@ void GroupRecord(const QByteArray& blob)
     QM_FUZZ_CHECK(TDeviceGroup::DecodeRecord(TDeviceGroup::EncodeRecord(name)) == name);
 }
 
+void LogMgrSettings(const QByteArray& blob)
+{
+    TLogMgrSettings s;
+    s.FromBytes(blob);
+    QByteArray want = blob.left(TLogMgrSettings::Size);
+    want.append(QByteArray(TLogMgrSettings::Size - want.size(), '\0'));
+    QM_FUZZ_CHECK(s.ToBytes() == want);
+    for (int n = 0; n < TLogMgrSettings::VisualCount; ++n) {
+        QM_FUZZ_CHECK((ColorToArgb(s.VisualColor(n), 0xFF102030u) >> 24) == 0xFF);
+        s.VisualShown(n);
+    }
+}
+
 } // namespace
 
 QM_FUZZ_TARGET(records)
 {
     QmFuzz::TInput in(data, size);
-    const bool group = in.Bool();
+    const int kind = in.U8() % 3;
     const QByteArray blob = in.Rest();
-    if (group)
+    if (kind == 1)
         GroupRecord(blob);
+    else if (kind == 2)
+        LogMgrSettings(blob);
     else
         DeviceRecord(blob);
 }
