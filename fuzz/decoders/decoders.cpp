@@ -72,8 +72,12 @@ void CheckRds(const TRdsTexts& t, bool rbds)
 {
     QM_FUZZ_CHECK(t.Ps.size() <= 8);
     QM_FUZZ_CHECK(t.RtA.size() <= 64 && t.RtB.size() <= 64);
-    QM_FUZZ_CHECK(t.Pi.isEmpty() || t.Pi.size() == 4);
     QM_FUZZ_CHECK(t.PiLabel == (rbds ? QStringLiteral("CALL") : QStringLiteral("PI")) || t.Pi.isEmpty());
+    // Four hexadecimal digits, or call letters: three (KEX), four, or six (CBA-FM).
+    if (t.PiLabel == QStringLiteral("CALL"))
+        QM_FUZZ_CHECK(t.Pi.isEmpty() || (t.Pi.size() >= 3 && t.Pi.size() <= 6));
+    else
+        QM_FUZZ_CHECK(t.Pi.isEmpty() || t.Pi.size() == 4);
     bool ok = true;
     if (!t.Di.isEmpty()) {
         const int di = Number(t.Di, ok);
