@@ -19,6 +19,8 @@ endforeach()
 # (QM_FUZZ_SOURCES_<name>, fuzz build only: the test build has it in qmcore).
 set(QM_FUZZ_LIBS qm_analysis qmsim)
 set(QM_FUZZ_SOURCES_log_lines ${CMAKE_SOURCE_DIR}/logs/LogLineParser.cpp)
+set(QM_FUZZ_SOURCES_settings ${CMAKE_SOURCE_DIR}/config/TRemoteSettings.cpp ${CMAKE_SOURCE_DIR}/config/SettingsDocument.cpp
+    ${CMAKE_SOURCE_DIR}/config/SettingsFields.cpp)
 
 if(QM_FUZZ)
   set(_all)
