@@ -35,12 +35,13 @@ class Cut {
 public:
     explicit Cut(std::string_view line)
         : m_line(line)
+        , m_cols(Columns().data())
     {
     }
 
     std::string_view Text(int column) const
     {
-        const TColumn& c = Columns()[size_t(column)];
+        const TColumn& c = m_cols[column];
         if (size_t(c.First) >= m_line.size())
             return {};
         const size_t last = column == ColumnCount - 1 ? size_t(c.First + LastColumnLimit - 1) : size_t(c.Last);
@@ -51,7 +52,7 @@ public:
     // The n-th character of the column (0-based), a blank past the end of the line.
     char Char(int column, int n = 0) const
     {
-        const size_t pos = size_t(Columns()[size_t(column)].First + n);
+        const size_t pos = size_t(m_cols[column].First + n);
         return pos < m_line.size() ? m_line[pos] : ' ';
     }
 
@@ -72,6 +73,7 @@ public:
 
 private:
     std::string_view m_line;
+    const TColumn* m_cols;
 };
 
 std::string_view Trim(std::string_view s)
@@ -211,13 +213,13 @@ bool ParseLine(std::string_view line, TLogRecord& rec)
         return false;
     const char first = line.front();
     if (first == '@') {
-        rec = TLogRecord();
+        rec.Reset();
         ReadMarker(line, rec);
         return true;
     }
     if (first < '0' || first > '9')
         return false;
-    rec = TLogRecord();
+    rec.Reset();
     ReadMeasurement(line, rec);
     return true;
 }
@@ -225,11 +227,12 @@ bool ParseLine(std::string_view line, TLogRecord& rec)
 size_t ParseBuffer(std::string_view bytes, std::vector<TLogRecord>& out)
 {
     size_t lines = 0;
-    TLogRecord rec;
     ForEachLine(bytes, [&](std::string_view line) {
         ++lines;
-        if (ParseLine(line, rec))
-            out.push_back(rec);
+        // Parsed in place: a record is large next to its line.
+        out.emplace_back();
+        if (!ParseLine(line, out.back()))
+            out.pop_back();
     });
     return lines;
 }

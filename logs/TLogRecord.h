@@ -34,6 +34,26 @@ enum TLogRecordKind : int32_t {
 };
 
 struct TLogRecord {
+    // Texts beyond their length are left unset: a record is written once per log line, and
+    // clearing the 350 bytes of text space each time would cost more than reading the line.
+    TLogRecord() {}
+    void Reset()
+    {
+        Kind = lkMeasurement;
+        Hour = Minute = Second = Column3 = 0;
+        Frequency = 0;
+        AlarmState = PercentUnit = 0;
+        RF = MpxAverage = MpxPeak = MpxMinimum = Pilot = Rds = 0;
+        LeftAverage = RightAverage = LeftPeak = RightPeak = LeftMinimum = RightMinimum = 0;
+        Multipath = RdsQuality = Ber = 0;
+        Stereo = RdsPresent = Rbds = 0;
+        PI.Len = PS.Len = PTY.Len = RadioText.Len = Text.Len = 0;
+        Music = TA = TP = DI = 0;
+        RtFlag = AfMethod = ' ';
+        AfCount = 0;
+        TimeMs = 0;
+    }
+
     int32_t Kind = lkMeasurement;
     uint8_t Hour = 0, Minute = 0, Second = 0;
     uint8_t Column3 = 0;
