@@ -161,7 +161,7 @@ const std::vector<Key>& Keys()
         {"frequency", "tuned frequency at start, MHz", [](TSimConfig& c, const QString& v) { return ParseMHz(v, &c.FrequencyKHz); }},
         {"level", "RF level of the tuned station, dBuV",
          [](TSimConfig& c, const QString& v) { bool ok; const double d = v.toDouble(&ok); if (!ok || d < 0 || d > 120) return false; c.HomeLevelDbuv = d; return true; }},
-        {"stations", "other stations in the band, MHz:dBuV list, e.g. 88.1:55, 101.3:48",
+        {"stations", "other stations in the band, MHz:dBuV[:width kHz] list, e.g. 88.1:55, 101.3:48:300",
          [](TSimConfig& c, const QString& v) {
              QList<TSimStation> list;
              for (const QString& item : v.split(',', Qt::SkipEmptyParts)) {
@@ -172,7 +172,9 @@ const std::vector<Key>& Keys()
                      return false;
                  if (f.size() > 1)
                      s.LevelDbuv = f[1].trimmed().toDouble(&ok);
-                 if (!ok || f.size() > 2)
+                 if (ok && f.size() > 2)
+                     ok = ParseInt(f[2], 10, 2000, &s.WidthKHz);
+                 if (!ok || f.size() > 3 || s.LevelDbuv < 0 || s.LevelDbuv > 120)
                      return false;
                  list.append(s);
              }
@@ -252,6 +254,8 @@ const std::vector<Key>& Keys()
         {"reset_seconds", "seconds a ResetDevice keeps the receiver away (default 5)", IntKey(&TSimConfig::ResetSeconds, 0, 3600)},
         {"scan_levels", "levels per ScanData packet, 1-125 (default 100)", IntKey(&TSimConfig::ScanLevelsPerPacket, 1, 125)},
         {"scan_interval_ms", "pause between ScanData packets (default 50)", IntKey(&TSimConfig::ScanIntervalMs, 0, 10000)},
+        {"noise_floor", "band scan noise floor, dBuV (default 10)",
+         [](TSimConfig& c, const QString& v) { bool ok; const double d = v.toDouble(&ok); if (!ok || d < 0 || d > 100) return false; c.NoiseFloorDbuv = d; return true; }},
         {"fault", "none, refuse, silent, close, drop, stall, corrupt or short",
          [](TSimConfig& c, const QString& v) {
              const int i = kFaults.indexOf(v.trimmed().toLower());

@@ -20,6 +20,7 @@ enum class TSimFault : uint8_t {
 struct TSimStation {
     int FrequencyKHz = 0;
     double LevelDbuv = 60.0;
+    int WidthKHz = 200; // as the band scan sees it: 12 dB down at half this from the centre
 };
 
 struct TSimAltFreq {
@@ -83,6 +84,7 @@ struct TSimConfig {
     int ResetSeconds = 5;
     int ScanLevelsPerPacket = 100;
     int ScanIntervalMs = 50;
+    double NoiseFloorDbuv = 10.0; // of the band scan
 
     // Fault injection.
     TSimFault Fault = TSimFault::None;

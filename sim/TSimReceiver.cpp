@@ -198,6 +198,11 @@ void TSimReceiver::SendRaw(const QByteArray& bytes, bool framed)
         m_session->SendRaw(bytes, framed);
 }
 
+uint32_t TSimReceiver::BandSeed() const
+{
+    return Seed(m_config.Serial);
+}
+
 QList<TSimStation> TSimReceiver::Stations() const
 {
     QList<TSimStation> all = m_config.Stations;

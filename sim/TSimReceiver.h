@@ -38,6 +38,7 @@ public:
     int64_t Now() const { return m_clock.elapsed(); }
     uint32_t UptimeTicks() const { return uint32_t((Now() - m_bootAt) / 10); }
     TSimSignal& Signal() { return m_signal; }
+    uint32_t BandSeed() const; // from the serial: the same receiver draws the same band
     TSimSections& Sections() { return m_sections; }
     QList<TSimStation> Stations() const;  // the tuned home station included
     int FrequencyKHz() const { return m_frequencyKHz; }

@@ -1,5 +1,6 @@
 #include "sim/TSimSession.h"
 #include "link/Packets.h"
+#include "sim/TSimBand.h"
 #include "sim/TSimReceiver.h"
 #include <QDateTime>
 #include <QHostAddress>
@@ -405,7 +406,7 @@ void TSimSession::SendScanChunk()
     TScanDataPacket scan;
     scan.FirstKHz = m_scanNextKHz;
     while (m_scanNextKHz <= m_scanStopKHz && int(scan.Levels.size()) < c.ScanLevelsPerPacket) {
-        scan.Levels.push_back(m_rx.Signal().ScanLevel(stations, m_scanNextKHz));
+        scan.Levels.push_back(TSimBand::Level(stations, m_scanNextKHz, c.NoiseFloorDbuv, m_rx.BandSeed()));
         m_scanNextKHz += m_scanStepKHz;
     }
     Send(scan.Build());

@@ -76,14 +76,3 @@ TMeasurementPacket TSimSignal::Next(const TSimStation* station, bool hasRds, boo
     }
     return m;
 }
-
-uint16_t TSimSignal::ScanLevel(const QList<TSimStation>& stations, int kHz)
-{
-    double level = 10.0 + Uniform(-1.5, 1.5);
-    for (const TSimStation& s : stations) {
-        const double d = double(kHz - s.FrequencyKHz);
-        // About 200 kHz wide at -12 dB, like an FM carrier seen through the receiver's filter.
-        level = std::max(level, s.LevelDbuv - 0.0012 * d * d + Uniform(-0.3, 0.3));
-    }
-    return uint16_t(std::clamp(level, 0.0, 120.0) * 100.0 + 0.5);
-}

@@ -1,7 +1,6 @@
 #pragma once
 // Plausible, slowly varying receiver readings: mean-reverting random walks around typical
-// broadcast values, with an MPX overshoot now and then, and a band spectrum of the configured
-// stations over a noise floor.
+// broadcast values, with an MPX overshoot now and then.
 #include "link/PacketMeasurement.h"
 #include "sim/TSimConfig.h"
 #include <QList>
@@ -14,9 +13,6 @@ public:
     // One measurement: on a station (level in dBuV, with or without RDS) or on noise (station
     // nullptr). Deviations are kHz, or percent of 75 kHz in RBDS mode.
     TMeasurementPacket Next(const TSimStation* station, bool hasRds, bool rbds);
-
-    // Band scan level at kHz in hundredths of a dBuV.
-    uint16_t ScanLevel(const QList<TSimStation>& stations, int kHz);
 
     // The station whose carrier covers kHz (within 50 kHz), or nullptr.
     static const TSimStation* StationAt(const QList<TSimStation>& stations, int kHz);

@@ -1,6 +1,7 @@
 // Cost of the LED meter's off-screen redraw per value change, against a plain repaint that only
 // copies the finished picture, both measured in the same run on the Main page's 130-cell meter.
 // Usage: QT_QPA_PLATFORM=offscreen bench_live_widgets [repaints] [runs]
+#include "bench/common/Timing.h"
 #include "monitor/ui/TLedMatrix.h"
 #include "monitor/ui/WidgetHelpers.h"
 #include <QApplication>
@@ -11,19 +12,9 @@
 #include <cstdlib>
 #include <vector>
 
-namespace {
-
-using Clock = std::chrono::steady_clock;
-
-double Seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
-
-double Median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-} // namespace
+using bench::Clock;
+using bench::Median;
+using bench::Seconds;
 
 int main(int argc, char** argv)
 {

@@ -1,5 +1,6 @@
 #include "monitor/ui/TDeviceForm.h"
 #include "analysis/ui/FMCollectorChart.h"
+#include "analysis/ui/TBandAnalyzerPage.h"
 #include "map/ui/TBalloon.h"
 #include "link/PacketSession.h"
 #include "link/Packets.h"
@@ -72,6 +73,7 @@ TDeviceForm::TDeviceForm(QWidget* parent, const TClock& clock)
     BuildPages();
     WireSession();
     WireControls();
+    WireBandAnalyzer();
 
     // Creation: idle status, grey display at 87 MHz, meter scales, collectors, balloons.
     SetStatus(T("Idle") + T("."), Qt::cyan, false, Qt::black);
@@ -132,7 +134,8 @@ void TDeviceForm::BuildPages()
         page->setObjectName(QLatin1String(name));
         return page;
     };
-    tabBandAnalyzer = placeholder("tabBandAnalyzer");
+    BandAnalyzer = new TBandAnalyzerPage(tr, pcMain);
+    tabBandAnalyzer = BandAnalyzer;
     tabScheduler = placeholder("tabScheduler");
     StatusLogView = new TStatusLogPage(m_statusLog, tr, pcMain);
     tabStatusLog = StatusLogView;
@@ -296,6 +299,14 @@ void TDeviceForm::HandlePacket(const TChange& change)
     case RdsRadioText:
     case RdsClockTime:
     case RdsAltFreqs: HandleRdsPacket(p); break;
+    case ScanData: {
+        const TScanFeed feed = BandAnalyzer->ScanData(p);
+        if (feed != TScanFeed::Dropped)
+            ScanRunning = true;
+        if (feed == TScanFeed::Ended)
+            EndOfScan();
+        break;
+    }
     case StatusLogLine:
         if (const auto line = TStatusLogLinePacket::Parse(p))
             m_statusLog.AddLine(line->Line);
@@ -321,6 +332,7 @@ void TDeviceForm::HandleMeasurement(const TChange& change)
     else
         Meters->ShowBuffering(T("Buffering"));
 
+    BandAnalyzer->SetTunedFrequency(m->FrequencyKHz);
     if (m->FrequencyKHz != m_display.Value()) {
         ResetMeasurements();
         ClearReadings();
@@ -503,6 +515,7 @@ void TDeviceForm::ApplyDeviceRecord()
 
     ApplyChartColours(Spectrum->chSpectrum, *c);
     ApplyChartColours(Deviation->chMPXDev, *c);
+    BandAnalyzer->ApplyDeviceRecord(*c);
     for (int i = 0; i < TMetersPage::Count; ++i)
         ApplyLedTheme(*Meters->Meter(i), c->LedTheme());
 

@@ -18,6 +18,7 @@ class QCustomPlot;
 class QLabel;
 class QTabWidget;
 class TBalloon;
+class TBandAnalyzerPage;
 class TDeviceConfig;
 class TDeviceStatusBar;
 class TDeviationPage;
@@ -92,6 +93,7 @@ public:
     TRdsPage* Rds;
     TTimeChartPage* Spectrum;
     TDeviationPage* Deviation;
+    TBandAnalyzerPage* BandAnalyzer;
     TStatusLogPage* StatusLogView;
     TTuningPanel* Panel;
     TDeviceStatusBar* StatusImage;
@@ -110,6 +112,7 @@ private:
     void BuildPages();
     void WireSession();
     void WireControls();
+    void WireBandAnalyzer();
 
     void HandlePacket(const TChange& change);
     void HandleMeasurement(const TChange& change);

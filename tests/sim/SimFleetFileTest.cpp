@@ -13,7 +13,8 @@ TEST(SimFleetFile, DefaultsSectionsQuotesAndComments)
         "[DEMO0001]\n"
         "data_port = 20011 \n"
         "ps = \"DEMO FM \"\n"
-        "stations = 88.1:48, 101.1\n"
+        "stations = 88.1:48, 101.1, 94.7:40:350\n"
+        "noise_floor = 14.5\n"
         "; more\n"
         "[defaults]\n"
         "rate = 20\n"
@@ -33,10 +34,13 @@ TEST(SimFleetFile, DefaultsSectionsQuotesAndComments)
     EXPECT_EQ(out[0].Rate, 5);
     EXPECT_EQ(out[0].DataPort, 20011);
     EXPECT_EQ(out[0].Ps, "DEMO FM ");
-    ASSERT_EQ(out[0].Stations.size(), 2);
+    ASSERT_EQ(out[0].Stations.size(), 3);
     EXPECT_EQ(out[0].Stations[0].FrequencyKHz, 88100);
     EXPECT_EQ(out[0].Stations[0].LevelDbuv, 48);
+    EXPECT_EQ(out[0].Stations[0].WidthKHz, 200);
     EXPECT_EQ(out[0].Stations[1].LevelDbuv, 60);
+    EXPECT_EQ(out[0].Stations[2].WidthKHz, 350);
+    EXPECT_EQ(out[0].NoiseFloorDbuv, 14.5);
     EXPECT_EQ(out[1].Serial, "DEMO0002");
     EXPECT_EQ(out[1].Rate, 20);
     EXPECT_EQ(out[1].Mode, 1);
@@ -63,6 +67,9 @@ TEST(SimFleetFile, ErrorsNameTheLine)
         {"[A]\nrefusal = 3\n", "line 2: bad value for refusal"},
         {"[A]\nmeasurement_bytes = 62\n", "line 2: bad value"},
         {"[A]\nfrequency = 250\n", "line 2: bad value"},
+        {"[A]\nstations = 95.5:60:5\n", "line 2: bad value"},
+        {"[A]\nstations = 95.5:60:200:1\n", "line 2: bad value"},
+        {"[A]\nnoise_floor = -3\n", "line 2: bad value"},
     };
     for (const Case& c : cases) {
         QList<TSimConfig> out;
