@@ -94,6 +94,12 @@ void TSettingsLink::Send(const QByteArray& payload)
         dev->SendBytes(payload);
 }
 
+void TSettingsLink::SendKeepAlive()
+{
+    if (Ready())
+        Send(QByteArray(1, char(KeepAlive)));
+}
+
 void TSettingsLink::KeepAliveTick()
 {
     // A retrieval, an upload or an open question holds the timer's work back.
@@ -121,7 +127,7 @@ void TSettingsLink::KeepAliveTick()
     if (OnAutoSaveLabel)
         OnAutoSaveLabel(QStringLiteral("%1:%2").arg(left / 60, 2, 10, QLatin1Char('0')).arg(left % 60, 2, 10, QLatin1Char('0')));
     if (now - m_firstChangeMs < kAutoSaveSeconds * 1000) {
-        Send(QByteArray(1, char(KeepAlive)));
+        SendKeepAlive();
         return;
     }
     if (OnAutoSaveDue) {

@@ -37,6 +37,10 @@ public:
     // Retrieval as the device window runs it: nothing without a device.
     void Retrieve(std::function<void(TRetrieveResult)> done);
 
+    // One KeepAlive packet, for windows that hold the link open while the operator edits (the
+    // settings dialog sends one every 5 s).
+    void SendKeepAlive();
+
     // The keep-alive timer (5000 ms unless set).
     void StartKeepAlive(int periodMs = 5000);
     void StopKeepAlive();

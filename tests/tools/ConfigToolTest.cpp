@@ -70,6 +70,7 @@ TSimConfig Logger(int n)
     c.Password = "field123";
     c.Mode = 1;
     c.Site = "Site " + QByteArray::number(n);
+    c.FtpPort = uint16_t(2120 + n); // section "1" then holds valid FTP ports
     return c;
 }
 
@@ -120,9 +121,25 @@ TEST_F(ConfigTool, GetPrintsEveryFieldHidesSecretsAndRawIsHex)
     EXPECT_EQ(Section(o, "4.0")["fields"].toObject()["frequency_mhz"].toDouble(), 98.5);
     EXPECT_EQ(Section(o, "4.0")["fields"].toObject()["alarm_after"].toString(), "1 min");
 
-    r = Config(QStringList{"get", "--show-secrets", "--raw"} + Target(), "field123\n");
+    const ConfigRun raw = Config(QStringList{"get", "--show-secrets", "--raw"} + Target(), "field123\n");
+    ASSERT_EQ(raw.exit, 0) << raw.err.toStdString();
+    EXPECT_EQ(QByteArray::fromHex(Section(raw.receivers[0], "1")["hex"].toString().toLatin1()), holder->fleet->Snapshot(0).Sections.value("1"));
+
+    // What get printed goes back as a document: secrets ("***") and the receiver's own fields
+    // stay as they are, and only the edited section is uploaded.
+    QJsonObject edited = r.receivers[0];
+    QJsonArray sections = edited["sections"].toArray();
+    QJsonObject first = sections[0].toObject();
+    QJsonObject fields = first["fields"].toObject();
+    fields["site_name"] = "Summit";
+    first["fields"] = fields;
+    sections[0] = first;
+    const QString doc = Write("edited.json", QJsonDocument(sections).toJson());
+    r = Config(QStringList{"set", "--doc", doc} + Target(), "field123\n");
     ASSERT_EQ(r.exit, 0) << r.err.toStdString();
-    EXPECT_EQ(QByteArray::fromHex(Section(r.receivers[0], "1")["hex"].toString().toLatin1()), holder->fleet->Snapshot(0).Sections.value("1"));
+    EXPECT_EQ(r.receivers.at(0)["uploaded"].toVariant().toStringList(), QStringList{"1"});
+    EXPECT_EQ(holder->fleet->Snapshot(0).Sections.value("1").mid(15, 7), QByteArray("Summit\0", 7));
+    EXPECT_EQ(holder->fleet->Snapshot(0).Password, "field123");
 
     // A wrong password is the session's refusal, with its exit status.
     r = Config(QStringList{"get"} + Target(), "wrong\n");
