@@ -3,7 +3,6 @@
 #include <QMetaObject>
 #include <chrono>
 #include <poll.h>
-#include <sys/eventfd.h>
 #include <unistd.h>
 
 namespace {
@@ -17,7 +16,7 @@ struct TConnTCPfun::TNotifyTarget {
 };
 
 TConnTCPfun::TConnTCPfun(bool silent)
-    : TAConnTCP(silent), m_wake(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)), m_notify(std::make_shared<TNotifyTarget>())
+    : TAConnTCP(silent), m_notify(std::make_shared<TNotifyTarget>())
 {
     m_notify->conn = this;
 }
@@ -152,9 +151,7 @@ TConnStatus TConnTCPfun::DoDisconnect()
 
 void TConnTCPfun::WakeUp()
 {
-    const uint64_t one = 1;
-    if (m_wake.Valid())
-        (void)!::write(m_wake.Get(), &one, sizeof one);
+    m_wake.Signal();
 }
 
 void TConnTCPfun::Pause(int ms, bool untilReadable)
@@ -168,7 +165,7 @@ void TConnTCPfun::Pause(int ms, bool untilReadable)
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
         if (left <= 0)
             return;
-        pollfd fds[2] = {{m_wake.Get(), POLLIN, 0}, {-1, 0, 0}};
+        pollfd fds[2] = {{m_wake.Handle(), POLLIN, 0}, {-1, 0, 0}};
         const auto state = m_socket.ConnectState();
         if (m_socket.IsOpen() && state == TTcpSocket::TConnectState::csPending)
             fds[1] = {m_socket.Handle(), POLLOUT, 0};
@@ -179,8 +176,7 @@ void TConnTCPfun::Pause(int ms, bool untilReadable)
             continue; // time-out or signal: the loop condition decides
         if (fds[0].revents & POLLIN) {
             // Terminate or a disconnect request; drained so the next wait blocks again.
-            uint64_t count;
-            (void)!::read(m_wake.Get(), &count, sizeof count);
+            m_wake.Drain();
             if (untilReadable)
                 return;
             continue;

@@ -4,6 +4,7 @@
 // asynchronous socket notifications would be.
 #include "link/TAConnTCP.h"
 #include "link/TTcpSocket.h"
+#include "link/TWakeEvent.h"
 #include <memory>
 #include <mutex>
 
@@ -48,7 +49,7 @@ private:
     uint64_t m_generation = 0;       // counts sockets, so a late notification finds its socket gone
     bool m_closeSeen = false;        // peer close already reported for this socket
     bool m_connectReported = false;  // stConnected already posted for this socket
-    TFd m_wake;                      // eventfd: wakes the thread's waits on terminate or disconnect
+    TWakeEvent m_wake;               // wakes the thread's waits on terminate or disconnect
     std::shared_ptr<TNotifyTarget> m_notify;
     std::atomic<int> m_sendTimeout{2000};
 };

@@ -96,6 +96,7 @@ bool TTcpSocket::StartConnect(const QString& host, uint16_t port)
         return true;
     }
     // Failures the peer or the network report come later, as for any pending connect.
+    m_error = errno;
     if (errno == ECONNREFUSED || errno == ENETUNREACH || errno == EHOSTUNREACH || errno == ETIMEDOUT) {
         m_connect = TConnectState::csFailed;
         return true;
@@ -115,8 +116,10 @@ TTcpSocket::TConnectState TTcpSocket::CheckConnect(int timeoutMs)
         return m_connect;
     int err = 0;
     socklen_t len = sizeof err;
-    if (::getsockopt(m_fd.Get(), SOL_SOCKET, SO_ERROR, &err, &len) != 0 || err != 0)
+    if (::getsockopt(m_fd.Get(), SOL_SOCKET, SO_ERROR, &err, &len) != 0 || err != 0) {
+        m_error = err ? err : errno;
         m_connect = TConnectState::csFailed;
+    }
     else
         m_connect = TConnectState::csEstablished;
     return m_connect;
@@ -154,8 +157,12 @@ int TTcpSocket::Read(char* data, int n)
     do {
         r = ::recv(m_fd.Get(), data, size_t(n), MSG_DONTWAIT);
     } while (r < 0 && errno == EINTR);
-    if (r < 0)
-        return (errno == EAGAIN || errno == EWOULDBLOCK) ? 0 : -1;
+    if (r < 0) {
+        if (errno == EAGAIN || errno == EWOULDBLOCK)
+            return 0;
+        m_error = errno;
+        return -1;
+    }
     return int(r);
 }
 
@@ -173,11 +180,15 @@ bool TTcpSocket::WriteAll(const char* data, int n, int timeoutMs)
         }
         if (w < 0 && errno == EINTR)
             continue;
-        if (w < 0 && errno != EAGAIN && errno != EWOULDBLOCK)
+        if (w < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
+            m_error = errno;
             return false;
+        }
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
-        if (left <= 0)
+        if (left <= 0) {
+            m_error = ETIMEDOUT;
             return false;
+        }
         pollfd p{m_fd.Get(), POLLOUT, 0};
         if (::poll(&p, 1, int(left)) < 0 && errno != EINTR)
             return false;

@@ -61,8 +61,11 @@ public:
     int Read(char* data, int n);
     // Writes all bytes, waiting up to timeoutMs for room; false on error or time-out.
     bool WriteAll(const char* data, int n, int timeoutMs);
+    // The system's error number of the last failed call (ETIMEDOUT for a write that timed out).
+    int LastError() const { return m_error; }
 
 private:
     TFd m_fd;
     TConnectState m_connect = TConnectState::csNone;
+    int m_error = 0;
 };

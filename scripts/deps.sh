@@ -3,7 +3,7 @@ QM_PACKAGES="cmake ninja-build g++ pkg-config
  qt6-base-dev qt6-svg-dev qt6-image-formats-plugins qt6-l10n-tools libqcustomplot-dev
  firebird3.0-server-core firebird3.0-server libfbclient2 firebird-dev firebird3.0-utils libboost-dev
  zlib1g-dev libzip-dev gettext
- libgtest-dev libgmock-dev libbenchmark-dev
+ libgtest-dev libgmock-dev libbenchmark-dev python3-pyftpdlib curl
  clang libclang-rt-14-dev
  xvfb xauth x11-utils imagemagick xdotool twm"
 

@@ -114,8 +114,22 @@ std::function<bool(TSimConfig&, const QString&)> AutoKey(int TSimConfig::*field)
     };
 }
 
+// A value named by its index in names.
+template <class T>
+std::function<bool(TSimConfig&, const QString&)> NameKey(T TSimConfig::*field, const QStringList& names)
+{
+    return [=](TSimConfig& c, const QString& v) {
+        const int i = names.indexOf(v.trimmed().toLower());
+        if (i < 0)
+            return false;
+        c.*field = T(i);
+        return true;
+    };
+}
+
 const QStringList kModes = {"idle", "logger", "monitor", "gsm", "local", "snmp"};
 const QStringList kFaults = {"none", "refuse", "silent", "close", "drop", "stall", "corrupt", "short"};
+const QStringList kFtpFaults = {"none", "refuse_login", "drop_control", "drop_data", "stall", "bad_line", "wrong_length"};
 
 const std::vector<Key>& Keys()
 {
@@ -126,7 +140,19 @@ const std::vector<Key>& Keys()
          [](TSimConfig& c, const QString& v) { uint32_t ip; if (!ParseIp(v, &ip)) return false; c.Host = v.trimmed(); return true; }},
         {"data_port", "data port, 0 for any free port", IntKey(&TSimConfig::DataPort, 0, 65535)},
         {"status_port", "status port, 0 for any free port", IntKey(&TSimConfig::StatusPort, 0, 65535)},
-        {"ftp_port", "FTP port reported on the status port", IntKey(&TSimConfig::FtpPort, 0, 65535)},
+        {"ftp_port", "FTP port, 0 for any free port", IntKey(&TSimConfig::FtpPort, 0, 65535)},
+        {"ftp_user", "FTP user name of settings section 1 (default logs)", TextKey(&TSimConfig::FtpUser, 16)},
+        {"ftp_password", "FTP password of settings section 1 (default logs)", TextKey(&TSimConfig::FtpPassword, 16)},
+        {"log_interval", "seconds between log lines of one channel (default 300)", IntKey(&TSimConfig::LogIntervalSeconds, 1, 86400)},
+        {"log_days", "daily log files held, today included (default 7)", IntKey(&TSimConfig::LogDays, 0, 3660)},
+        {"log_clock", "fixed local time the log files are seen at, e.g. 2013-01-05T12:00:00 (default: the receiver's clock)",
+         [](TSimConfig& c, const QString& v) {
+             const QDateTime t = QDateTime::fromString(v.trimmed(), Qt::ISODate);
+             if (!t.isValid())
+                 return false;
+             c.LogClock = t;
+             return true;
+         }},
         {"firmware", "firmware version text, e.g. 4.07.1", TextKey(&TSimConfig::Firmware, 8)},
         {"firmware_build", "build text of the firmware", TextKey(&TSimConfig::FirmwareBuild, 8)},
         {"second_version", "second version text", TextKey(&TSimConfig::SecondVersion, 8)},
@@ -256,14 +282,9 @@ const std::vector<Key>& Keys()
         {"scan_interval_ms", "pause between ScanData packets (default 50)", IntKey(&TSimConfig::ScanIntervalMs, 0, 10000)},
         {"noise_floor", "band scan noise floor, dBuV (default 10)",
          [](TSimConfig& c, const QString& v) { bool ok; const double d = v.toDouble(&ok); if (!ok || d < 0 || d > 100) return false; c.NoiseFloorDbuv = d; return true; }},
-        {"fault", "none, refuse, silent, close, drop, stall, corrupt or short",
-         [](TSimConfig& c, const QString& v) {
-             const int i = kFaults.indexOf(v.trimmed().toLower());
-             if (i < 0)
-                 return false;
-             c.Fault = TSimFault(i);
-             return true;
-         }},
+        {"fault", "none, refuse, silent, close, drop, stall, corrupt or short", NameKey(&TSimConfig::Fault, kFaults)},
+        {"ftp_fault", "FTP server fault: none, refuse_login, drop_control, drop_data, stall (fault_seconds), bad_line or wrong_length",
+         NameKey(&TSimConfig::FtpFault, kFtpFaults)},
         {"fault_ports", "where the fault applies: data, status or both (default data)",
          [](TSimConfig& c, const QString& v) {
              const QString s = v.trimmed().toLower();
@@ -328,6 +349,12 @@ const QList<QPair<QString, QString>>& SimConfigKeys()
         return out;
     }();
     return list;
+}
+
+const char* SimFtpFaultName(TSimFtpFault f)
+{
+    static const char* names[] = {"none", "refuse_login", "drop_control", "drop_data", "stall", "bad_line", "wrong_length"};
+    return names[int(f)];
 }
 
 const char* SimFaultName(TSimFault f)

@@ -1,6 +1,7 @@
 #pragma once
 // Identity and behaviour of one simulated receiver, as the fleet file and the command line set it.
 #include <QByteArray>
+#include <QDateTime>
 #include <QList>
 #include <QString>
 #include <cstdint>
@@ -15,6 +16,17 @@ enum class TSimFault : uint8_t {
     Stall,    // after FaultAfter packets, neither read nor send for FaultSeconds
     Corrupt,  // after FaultAfter packets, send one frame with a wrong length byte
     Short,    // after FaultAfter packets, every other measurement and RDS packet cut short
+};
+
+// What the receiver's FTP server does wrong on purpose.
+enum class TSimFtpFault : uint8_t {
+    None,
+    RefuseLogin,  // every password is wrong
+    DropControl,  // halfway through a file, close the control and the data connection
+    DropData,     // halfway through a file, close the data connection and answer 426
+    Stall,        // halfway through a file, send nothing for FaultSeconds, then the rest
+    BadLine,      // listings hold a line that is no entry
+    WrongLength,  // listings give every file 17 bytes more than is sent
 };
 
 struct TSimStation {
@@ -35,7 +47,7 @@ struct TSimConfig {
     QString Host = QStringLiteral("127.0.0.1");
     uint16_t DataPort = 0;   // 0: any free port
     uint16_t StatusPort = 0;
-    uint16_t FtpPort = 0;    // only reported on the status port
+    uint16_t FtpPort = 0;    // 0: any free port
     QByteArray Firmware = "4.07.1";
     QByteArray FirmwareBuild = "0412";
     QByteArray SecondVersion = "1.03.0";
@@ -86,6 +98,14 @@ struct TSimConfig {
     int ScanIntervalMs = 50;
     double NoiseFloorDbuv = 10.0; // of the band scan
 
+    // Logger files and the FTP server that offers them.
+    QByteArray FtpUser = "logs";  // the account of settings section 1
+    QByteArray FtpPassword = "logs";
+    int LogIntervalSeconds = 300; // one line per scheduled channel this often
+    int LogDays = 7;              // days held, today included
+    QDateTime LogClock;           // fixed moment the files are seen at; invalid: the receiver's clock
+    TSimFtpFault FtpFault = TSimFtpFault::None;
+
     // Fault injection.
     TSimFault Fault = TSimFault::None;
     bool FaultOnData = true;
@@ -112,3 +132,4 @@ struct TSimConfig {
 // The keys Apply accepts, each with a one-line description, for --help.
 const QList<QPair<QString, QString>>& SimConfigKeys();
 const char* SimFaultName(TSimFault f);
+const char* SimFtpFaultName(TSimFtpFault f);

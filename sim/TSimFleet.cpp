@@ -49,6 +49,7 @@ bool TSimFleet::Start(QString* error)
         for (TSimReceiver* r : m_worker->Receivers()) {
             m_dataPorts.append(r->DataPort());
             m_statusPorts.append(r->StatusPort());
+            m_ftpPorts.append(r->FtpPort());
         }
     });
     if (!ok) {
@@ -72,6 +73,7 @@ void TSimFleet::Stop()
 int TSimFleet::Count() const { return int(m_configs.size()); }
 uint16_t TSimFleet::DataPort(int i) const { return m_dataPorts.value(i); }
 uint16_t TSimFleet::StatusPort(int i) const { return m_statusPorts.value(i); }
+uint16_t TSimFleet::FtpPort(int i) const { return m_ftpPorts.value(i); }
 const TSimConfig& TSimFleet::Config(int i) const { return m_configs.at(i); }
 
 TSimSnapshot TSimFleet::Snapshot(int i) const

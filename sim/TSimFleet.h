@@ -28,6 +28,7 @@ public:
     int Count() const;
     uint16_t DataPort(int i) const;
     uint16_t StatusPort(int i) const;
+    uint16_t FtpPort(int i) const;
     const TSimConfig& Config(int i) const;
     TSimSnapshot Snapshot(int i) const;
     // Sends bytes to receiver i's data client: a payload framed with its length byte, or raw.
@@ -43,5 +44,5 @@ private:
     int m_tickMs = 10;
     std::unique_ptr<QThread> m_thread;
     TSimFleetWorker* m_worker = nullptr; // lives on m_thread, deleted there
-    QList<uint16_t> m_dataPorts, m_statusPorts;
+    QList<uint16_t> m_dataPorts, m_statusPorts, m_ftpPorts;
 };

@@ -17,7 +17,11 @@ uint32_t Seed(const QByteArray& serial) { return uint32_t(qHash(serial)); }
 
 TSimReceiver::TSimReceiver(const TSimConfig& config, TLog log, QObject* parent)
     : QObject(parent), m_config(config), m_log(std::move(log)), m_signal(Seed(config.Serial)), m_sections(config),
-      m_dataServer(this), m_statusServer(this),
+      m_dataServer(this), m_statusServer(this), m_logFiles(config),
+      m_ftpServer(config, m_logFiles,
+                  TSimFtpServer::THost{[this] { return m_sections.FtpUser(); }, [this] { return m_sections.FtpPassword(); },
+                                       [this] { return LogNow(); }, [this](const QString& text) { Log(text); }},
+                  this),
       m_frequencyKHz(config.FrequencyKHz), m_rbds(config.Rbds), m_password(config.Password), m_wan(config.Wan)
 {
     m_clock.start();
@@ -30,6 +34,12 @@ TSimReceiver::~TSimReceiver()
     // Sessions and status sockets are children; close the servers before they go.
     m_dataServer.close();
     m_statusServer.close();
+    m_ftpServer.Close();
+}
+
+QDateTime TSimReceiver::LogNow() const
+{
+    return m_config.LogClock.isValid() ? m_config.LogClock : QDateTime::fromSecsSinceEpoch(DeviceUtc());
 }
 
 void TSimReceiver::Log(const QString& text) const
@@ -60,14 +70,16 @@ bool TSimReceiver::Start(QString* error)
     m_statusPort = m_config.StatusPort;
     const bool refuse = m_config.Fault == TSimFault::Refuse;
     if (!Listen(m_dataServer, m_dataPort, refuse && m_config.FaultOnData, error)
-        || !Listen(m_statusServer, m_statusPort, refuse && m_config.FaultOnStatus, error))
+        || !Listen(m_statusServer, m_statusPort, refuse && m_config.FaultOnStatus, error)
+        || !m_ftpServer.Listen(m_config.Host, m_config.FtpPort, error))
         return false;
     m_sections.SetPorts(m_dataPort, m_statusPort);
     m_bootAt = Now();
-    Log(QStringLiteral("listening: data %1:%2, status %1:%3%4")
+    Log(QStringLiteral("listening: data %1:%2, status %1:%3, FTP %1:%4%5")
             .arg(m_config.Host)
             .arg(m_dataPort)
             .arg(m_statusPort)
+            .arg(m_ftpServer.Port())
             .arg(m_config.Fault == TSimFault::None ? QString() : QStringLiteral(", fault %1").arg(QString::fromLatin1(SimFaultName(m_config.Fault)))));
     return true;
 }
@@ -81,6 +93,10 @@ void TSimReceiver::Reopen()
         Log(QStringLiteral("cannot reopen data port: %1").arg(m_dataServer.errorString()));
     if ((!refuse || !m_config.FaultOnStatus) && !m_statusServer.listen(QHostAddress(m_config.Host), m_statusPort))
         Log(QStringLiteral("cannot reopen status port: %1").arg(m_statusServer.errorString()));
+    QString ftpError;
+    if (!m_ftpServer.Listen(m_config.Host, m_ftpServer.Port(), &ftpError))
+        Log(ftpError);
+    m_logFiles.AddRestart(LogNow());
     m_bootAt = Now();
     Log(QStringLiteral("back after reset"));
 }
@@ -97,6 +113,7 @@ void TSimReceiver::ResetDevice()
             m_session->Close();
         m_dataServer.close();
         m_statusServer.close();
+        m_ftpServer.Close();
         QTimer::singleShot(m_config.ResetSeconds * 1000, this, &TSimReceiver::Reopen);
     });
 }
@@ -181,7 +198,7 @@ QByteArray TSimReceiver::StatusReply() const
     const bool busy = m_session && m_session->LoggedIn();
     PutU8(r, 0, busy ? 2 : m_config.Mode);
     PutU16BE(r, 1, m_dataPort);
-    PutU16BE(r, 3, m_config.FtpPort);
+    PutU16BE(r, 3, m_ftpServer.Port());
     PutText(r, 5, 8, m_config.Serial);
     return r;
 }

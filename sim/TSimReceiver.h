@@ -2,6 +2,8 @@
 // One simulated receiver: its status port, its data port with at most one session, and the
 // device state that outlives sessions (tuning, settings, clock, WAN, uptime).
 #include "sim/TSimConfig.h"
+#include "sim/TSimFtpServer.h"
+#include "sim/TSimLogFiles.h"
 #include "sim/TSimSections.h"
 #include "sim/TSimSignal.h"
 #include "sim/TSimSnapshot.h"
@@ -28,6 +30,9 @@ public:
 
     uint16_t DataPort() const { return m_dataPort; }
     uint16_t StatusPort() const { return m_statusPort; }
+    uint16_t FtpPort() const { return m_ftpServer.Port(); }
+    // The moment the receiver's log files are seen at: its own clock, or the configured one.
+    QDateTime LogNow() const;
     const TSimConfig& Config() const { return m_config; }
     TSimSnapshot Snapshot() const;
     // Writes a payload to the data client as is, framed or raw (tests provoke the client with it).
@@ -77,6 +82,8 @@ private:
     uint16_t m_dataPort = 0;
     uint16_t m_statusPort = 0;
     QPointer<TSimSession> m_session;
+    TSimLogFiles m_logFiles;
+    TSimFtpServer m_ftpServer;
 
     int m_frequencyKHz;
     bool m_rbds;

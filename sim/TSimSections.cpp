@@ -52,8 +52,8 @@ TSimSections::TSimSections(const TSimConfig& c)
     PutU16LE(m_general, 13, 80);
     PutText(m_general, 15, 25, c.Site.left(24));
     PutText(m_general, 40, 9, c.Serial.left(8));
-    PutText(m_general, 49, 17, "logs");
-    PutText(m_general, 66, 17, "logs");
+    PutText(m_general, FtpUserOffset, 17, c.FtpUser.left(16));
+    PutText(m_general, FtpPasswordOffset, 17, c.FtpPassword.left(16));
     PutText(m_general, PasswordOffset, 17, c.Password.left(16));
 
     const QByteArray mailTexts[8] = {"alerts@example.com", "smtp.example.com", "monitor", "", "", "", "", ""};
@@ -163,6 +163,8 @@ void TSimSections::SetPorts(uint16_t data, uint16_t status)
 }
 
 QByteArray TSimSections::Password() const { return Text(m_general, PasswordOffset, 17); }
+QByteArray TSimSections::FtpUser() const { return Text(m_general, FtpUserOffset, 17); }
+QByteArray TSimSections::FtpPassword() const { return Text(m_general, FtpPasswordOffset, 17); }
 
 QMap<QString, QByteArray> TSimSections::ByName() const
 {

@@ -24,6 +24,9 @@ public:
     void SetPorts(uint16_t data, uint16_t status);
     // The access password the receiver checks, from section "1".
     QByteArray Password() const;
+    // The FTP account the receiver checks, from section "1".
+    QByteArray FtpUser() const;
+    QByteArray FtpPassword() const;
     // Every section by the program's names ("1", "2To1", ..., "4.49", "SNMP", "IFM").
     QMap<QString, QByteArray> ByName() const;
 
@@ -33,6 +36,8 @@ public:
     static constexpr int SnmpSize = 21;
     static constexpr int IfmSize = 2;
     static constexpr int PasswordOffset = 83;
+    static constexpr int FtpUserOffset = 49;
+    static constexpr int FtpPasswordOffset = 66;
 
 private:
     QByteArray m_general;

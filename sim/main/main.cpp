@@ -118,7 +118,7 @@ int main(int argc, char* argv[])
         QTextStream out(&f);
         for (int i = 0; i < fleet.Count(); ++i)
             out << fleet.Config(i).Serial << ' ' << fleet.Config(i).Host << ' ' << fleet.DataPort(i) << ' '
-                << fleet.StatusPort(i) << ' ' << fleet.Config(i).FtpPort << '\n';
+                << fleet.StatusPort(i) << ' ' << fleet.FtpPort(i) << '\n';
         out.flush();
         f.close();
         QFile::remove(path);

@@ -165,7 +165,6 @@ inline TSimConfig Receiver(const QByteArray& serial = "TEST0001")
     c.RadioTextA = "Radiotext A";
     c.RadioTextB = "Radiotext B";
     c.AltFreqs = {TSimAltFreq{101100, false}, TSimAltFreq{104600, true}};
-    c.FtpPort = 2121;
     return c;
 }
 

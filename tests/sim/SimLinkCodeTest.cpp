@@ -36,7 +36,7 @@ TEST(SimLinkCode, StatusPortScannerReadsEveryReceiver)
     EXPECT_TRUE(a.IsFree());
     EXPECT_EQ(a.Mode, 0);
     EXPECT_EQ(a.DataPort, holder.fleet->DataPort(0));
-    EXPECT_EQ(a.FTPPort, 2121);
+    EXPECT_EQ(a.FTPPort, holder.fleet->FtpPort(0));
     EXPECT_EQ(a.Serial, "IDLE0001");
     EXPECT_EQ(TStatusReply::Parse(log.Reply).Mode, 1);
     EXPECT_EQ(refused.Result, stUnableToConnect);

@@ -44,8 +44,10 @@ TEST(SimStatusPort, ReplyTellsModePortsAndSerialAndShowsTheSessionAsMonitorMode)
     expected[0] = 1;
     expected[1] = char(data >> 8);
     expected[2] = char(data & 0xFF);
-    expected[3] = char(2121 >> 8);
-    expected[4] = char(2121 & 0xFF);
+    const uint16_t ftp = holder.fleet->FtpPort(0);
+    ASSERT_NE(ftp, 0);
+    expected[3] = char(ftp >> 8);
+    expected[4] = char(ftp & 0xFF);
     expected.replace(5, 5, "LOG42");
     EXPECT_EQ(status.Ask(), expected);
 
