@@ -48,7 +48,7 @@ QM_FUZZ_TARGET(settings)
     store.OnCommit = [&](TRemoteSettings&) { ++commits; };
     while (!in.Empty()) {
         const uint8_t op = in.U8();
-        switch (op % 5) {
+        switch (op % 6) {
         case 0:
         case 1: {
             QString checkSet;
@@ -74,18 +74,22 @@ QM_FUZZ_TARGET(settings)
                 QM_FUZZ_CHECK(!why.isEmpty());
             break;
         }
+        case 5: {
+            // The export is the costly step: once per input at most.
+            const bool raw = (op & 8) != 0;
+            const QJsonArray doc = SettingsDocument::ToJson(store, (op & 16) != 0, raw);
+            CheckJson(doc);
+            if (!raw) {
+                QList<TSettingsChange> changes;
+                QString why;
+                SettingsDocument::Parse(QJsonDocument(doc).toJson(QJsonDocument::Compact), false, &changes, &why);
+            }
+            store.AnyChanged();
+            store.Missing();
+            CheckStore(store);
+            return;
+        }
         }
         CheckStore(store);
-    }
-    store.AnyChanged();
-    store.Missing();
-    for (bool raw : {false, true}) {
-        const QJsonArray doc = SettingsDocument::ToJson(store, true, raw);
-        CheckJson(doc);
-        // What was exported reads back as a document.
-        QList<TSettingsChange> changes;
-        QString why;
-        if (!raw)
-            SettingsDocument::Parse(QJsonDocument(doc).toJson(QJsonDocument::Compact), false, &changes, &why);
     }
 }
