@@ -32,6 +32,6 @@ QString BandCaption(double reference, double markerKHz, const double* markerLeve
 QString BandDifferenceText(const TBandDifference& d, const TTranslator& tr)
 {
     const double change = (d.Level - d.BaselineLevel) / 100.0;
-    return QString::asprintf("%3.2f MHz  ", d.FrequencyKHz / 1000.0) + (d.Appeared ? tr("new") : tr("gone")) +
-           QString::asprintf("  %+.1f dB", change);
+    return QString::asprintf("%3.2f MHz ", d.FrequencyKHz / 1000.0) + (d.Appeared ? tr("new") : tr("gone")) +
+           QString::asprintf(" %+.1f dB", change);
 }

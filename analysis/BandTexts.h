@@ -11,5 +11,5 @@ QString BandBottomAxisLabel(double kHz);          // "%.1f MHz"
 QString BandLeftAxisLabel(double level);          // "%.0f" of hundredths; "0" reads "dBµV"
 // "Ref Level: ..., Marker Freq: ..." and ", Marker Level: ..." when the marker has a level.
 QString BandCaption(double reference, double markerKHz, const double* markerLevel, const TTranslator& tr = NoTranslation);
-// "95.50 MHz  gone  -48.0 dB" / "100.30 MHz  new  +38.0 dB"
+// "95.50 MHz gone -48.0 dB" / "100.30 MHz new +38.0 dB"
 QString BandDifferenceText(const TBandDifference& d, const TTranslator& tr = NoTranslation);

@@ -138,10 +138,13 @@ TBandAnalyzerPage::TBandAnalyzerPage(const TTranslator& tr, QWidget* parent) : Q
     viewRow->addSpacing(6);
     viewRow->addWidget(lbScanState, 1);
 
-    auto* side = new QVBoxLayout;
+    auto* sidePanel = new QWidget(this);
+    sidePanel->setFixedWidth(190);
+    auto* side = new QVBoxLayout(sidePanel);
+    side->setContentsMargins(0, 0, 0, 0);
     side->addWidget(btnKeepBaseline);
     auto* threshold = new QHBoxLayout;
-    threshold->addWidget(new QLabel(T("Threshold"), this));
+    threshold->addWidget(new QLabel(T("Threshold"), sidePanel));
     threshold->addWidget(edThreshold, 1);
     side->addLayout(threshold);
     side->addWidget(lbBaseline);
@@ -149,8 +152,7 @@ TBandAnalyzerPage::TBandAnalyzerPage(const TTranslator& tr, QWidget* parent) : Q
 
     auto* body = new QHBoxLayout;
     body->addWidget(m_chart, 1);
-    body->addLayout(side);
-    lstDifferences->setFixedWidth(170);
+    body->addWidget(sidePanel);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);

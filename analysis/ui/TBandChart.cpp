@@ -50,7 +50,7 @@ TBandChart::TBandChart(TBandAnalyzer& analyzer, const TTranslator& tr, QWidget* 
     chBandAnalyze->setMinimumSize(300, 150);
     chBandAnalyze->setNoAntialiasingOnDrag(true);
     auto bottom = QSharedPointer<TLabelTicker>::create(&BandBottomAxisLabel);
-    bottom->setTickCount(5);
+    bottom->setTickCount(4); // "%.1f MHz" labels need room at the window's smallest size
     chBandAnalyze->xAxis->setTicker(bottom);
     auto left = QSharedPointer<TLabelTicker>::create(&BandLeftAxisLabel);
     left->setTickCount(6);

@@ -106,8 +106,8 @@ TEST(BandTextsTest, ValuesAxesAndListLines)
     EXPECT_EQ(BandCaption(3000, 98500, &level),
               QStringLiteral("Ref Level: 30.00 dBµV, Marker Freq: 98.50 MHz, Marker Level: 45.00 dBµV"));
     EXPECT_EQ(BandCaption(3000, 98500, nullptr), QStringLiteral("Ref Level: 30.00 dBµV, Marker Freq: 98.50 MHz"));
-    EXPECT_EQ(BandDifferenceText({95500, 6000, 1200, false}), QStringLiteral("95.50 MHz  gone  -48.0 dB"));
-    EXPECT_EQ(BandDifferenceText({100300, 1200, 5000, true}), QStringLiteral("100.30 MHz  new  +38.0 dB"));
+    EXPECT_EQ(BandDifferenceText({95500, 6000, 1200, false}), QStringLiteral("95.50 MHz gone -48.0 dB"));
+    EXPECT_EQ(BandDifferenceText({100300, 1200, 5000, true}), QStringLiteral("100.30 MHz new +38.0 dB"));
 }
 
 } // namespace

@@ -132,8 +132,14 @@ TEST_F(BandPage, BaselineListsTheCarriersThatChanged)
     ASSERT_TRUE(ScanAndWait(88, 106, 2));
     ASSERT_EQ(page->Differences().size(), 2u);
     ASSERT_EQ(page->lstDifferences->count(), 2);
-    EXPECT_TRUE(page->lstDifferences->item(0)->text().startsWith(QStringLiteral("95.50 MHz  gone")));
-    EXPECT_TRUE(page->lstDifferences->item(1)->text().startsWith(QStringLiteral("100.30 MHz  new")));
+    EXPECT_TRUE(page->lstDifferences->item(0)->text().startsWith(QStringLiteral("95.50 MHz gone")));
+    EXPECT_TRUE(page->lstDifferences->item(1)->text().startsWith(QStringLiteral("100.30 MHz new")));
+    const QByteArray env = qgetenv("QM_SHOT_DIR");
+    if (!env.isEmpty()) {
+        form->resize(form->minimumSize());
+        qmtest::Spin(1500);
+        EXPECT_TRUE(form->grab().save(QDir(QString::fromLocal8Bit(env)).filePath("device_band_baseline.png")));
+    }
     // A threshold above both changes empties the list.
     page->edThreshold->setValue(60);
     EXPECT_EQ(page->lstDifferences->item(0)->text(), QStringLiteral("No changes"));
