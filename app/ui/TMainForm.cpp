@@ -7,11 +7,12 @@
 #include "app/ui/TIcons.h"
 #include "app/ui/TMainActions.h"
 #include "app/ui/TMapHost.h"
-#include "app/ui/TNoMapView.h"
+#include "app/ui/TMainMap.h"
 #include "app/ui/TProgressForm.h"
 #include "app/ui/TSplash.h"
 #include "app/ui/TTreeCommands.h"
 #include "link/TProtocolAutomata.h"
+#include "map/ui/TMap.h"
 #include "registry/DatabaseSetup.h"
 #include "registry/FbError.h"
 #include "registry/TDM.h"
@@ -56,7 +57,7 @@ TMainForm::TMainForm(const QString& programDir)
     QApplication::setApplicationDisplayName(QString());
 
     vtrDevices = new TDeviceTree(this);
-    pbMap = new TNoMapView(this);
+    pbMap = new TMap(this);
     m_splitter = new QSplitter(this);
     m_splitter->setObjectName(QStringLiteral("Splitter"));
     m_splitter->setChildrenCollapsible(false);
@@ -143,6 +144,13 @@ void TMainForm::Prepare()
     ConnectActions();
 
     LoadRegistry();
+
+    StepText("Load Map");
+    m_mainMap = std::make_unique<TMainMap>(TMainMap::TContext{pbMap, m_registry.get(), &m_settings, m_store.get(), m_commands.get(), vtrDevices, this});
+    m_mainMap->Changed = [this] { UpdateActions(); };
+    m_map = m_mainMap.get();
+    m_commands->Map = m_map;
+    m_map->LoadPicture(m_dm->Map());
     UpdateActions();
 }
 
@@ -277,10 +285,8 @@ void TMainForm::Apply()
                         std::max(m_settings.Height(), minimumHeight()));
         }
         ApplyLayout();
-        if (m_map) {
-            m_map->SetZoom(m_settings.MapZoom());
-            m_map->SetGrayscale(m_settings.MapColor());
-        }
+        if (m_mainMap)
+            m_mainMap->ApplySettings();
     }
     if (m_tray)
         m_tray->show();
@@ -294,6 +300,8 @@ void TMainForm::ApplyLayout()
     const int total = right ? m_splitter->width() : m_splitter->height();
     const int tree = right ? m_settings.TreeWidth() : m_settings.TreeHeight();
     m_splitter->setSizes({tree, std::max(1, total - tree - m_splitter->handleWidth())});
+    if (m_mainMap)
+        m_mainMap->ApplyNames();
 }
 
 void TMainForm::Save()
@@ -303,6 +311,11 @@ void TMainForm::Save()
     m_schTimer.stop();
     if (m_accepted) {
         // Everything that reaches into the registry goes before it.
+        if (m_mainMap)
+            m_mainMap->StoreSettings();
+        m_map = nullptr;
+        m_mainMap.reset();
+        pbMap->SetItems(nullptr);
         m_commands.reset();
         m_store.reset();
         m_registry.reset(); // closes every device window and ends every connection

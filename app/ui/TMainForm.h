@@ -20,6 +20,8 @@ class TDevManager;
 class TDeviceFormBase;
 class TDeviceTree;
 class TMainActions;
+class TMainMap;
+class TMap;
 class TMapHost;
 class TProgressForm;
 class TRegistryCommands;
@@ -62,6 +64,8 @@ public:
     QSystemTrayIcon* Tray() const { return m_tray; }
     QTimer& SchTimer() { return m_schTimer; }
     QSplitter* Splitter() const { return m_splitter; }
+    TMap* Map() const { return pbMap; }
+    TMainMap* MainMap() const { return m_mainMap.get(); }
 
     // The tray where the desktop has one; otherwise minimising keeps the taskbar entry.
     bool TrayUsable() const;
@@ -99,7 +103,8 @@ private:
     TMapHost* m_map = nullptr;
     QSplitter* m_splitter = nullptr;
     TDeviceTree* vtrDevices = nullptr;
-    QWidget* pbMap = nullptr;
+    TMap* pbMap = nullptr;
+    std::unique_ptr<TMainMap> m_mainMap;
     TMainActions* m_actions = nullptr;
     TAboutForm* m_about = nullptr;
     QPointer<QSystemTrayIcon> m_tray;

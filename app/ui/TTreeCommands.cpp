@@ -5,6 +5,7 @@
 #include "app/ui/TBaseForm.h"
 #include "app/ui/TDeviceTree.h"
 #include "app/ui/TMapHost.h"
+#include "map/ui/TMapPicture.h"
 #include "app/ui/TProgressForm.h"
 #include "link/TStatusPortScanner.h"
 #include "registry/FbError.h"
@@ -417,18 +418,13 @@ void TTreeCommands::NewMap()
     if (file.isEmpty())
         return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    QImageReader reader(file);
-    const QImage picture = reader.read();
-    QByteArray stream;
-    if (!picture.isNull()) {
-        // The stored map is always a bitmap, whatever file was chosen.
-        QBuffer buffer(&stream);
-        buffer.open(QIODevice::WriteOnly);
-        picture.convertToFormat(QImage::Format_RGB32).save(&buffer, "BMP");
-    }
+    QString why;
+    // The stored map is always a bitmap, whatever file was chosen; a picture that cannot be
+    // used is refused before the stored one changes.
+    const QByteArray stream = TMapPicture::StreamFromFile(file, &why);
     QApplication::restoreOverrideCursor();
-    if (picture.isNull()) {
-        TBaseForm::MessageBox(file + QLatin1Char('\n') + reader.errorString(), mkError, mbOK);
+    if (stream.isEmpty()) {
+        TBaseForm::MessageBox(file + QLatin1Char('\n') + why, mkError, mbOK);
         return;
     }
     m_ctx.Dm->Map() = stream;
