@@ -213,6 +213,9 @@ void TMainMap::ItemRelease(TMapItem* item)
     const TDeviceConfig* c = dev->Config();
     if (c->MapX() == item->X() && c->MapY() == item->Y())
         return; // a click: nothing moved, nothing to write
+    // A balloon shown before the drag points where the marker no longer is.
+    if (m_balloon && m_balloonDev == dev)
+        m_balloon->hide();
     try {
         m_ctx.Store->StoreMapPosition(dev, item->X(), item->Y());
     } catch (const FbError& e) {

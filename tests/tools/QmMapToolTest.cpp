@@ -49,7 +49,7 @@ TEST(QmMapTool, DemoPictureIsStoredAndMarkersArePlaced)
     QFile f(bmp);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QByteArray picture = f.readAll();
-    EXPECT_EQ(BmpSize(picture), QSize(640, 420));
+    EXPECT_EQ(BmpSize(picture), QSize(1000, 680));
     ASSERT_EQ(MapTool({QStringLiteral("set-picture"), d, bmp}), 0);
     ASSERT_EQ(MapTool({QStringLiteral("place"), d, QStringLiteral("Hill"), QStringLiteral("470"), QStringLiteral("60")}), 0);
 
