@@ -415,8 +415,12 @@ void TTreeCommands::NewMap()
         patterns << QStringLiteral("*.") + QString::fromLatin1(f);
     const QString file = QFileDialog::getOpenFileName(m_ctx.Window, Tr("New Map"), QString(),
                                                       Tr("Pictures") + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QStringLiteral(")"));
-    if (file.isEmpty())
-        return;
+    if (!file.isEmpty())
+        NewMapFromFile(file);
+}
+
+void TTreeCommands::NewMapFromFile(const QString& file)
+{
     QApplication::setOverrideCursor(Qt::WaitCursor);
     QString why;
     // The stored map is always a bitmap, whatever file was chosen; a picture that cannot be

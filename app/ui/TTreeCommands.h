@@ -67,6 +67,8 @@ public:
     void Zoom100();
     void ToggleColor();
     void NewMap();
+    // The part of New Map after the file was chosen.
+    void NewMapFromFile(const QString& file);
     void ClearMap();
 
     void NodeClicked(QTreeWidgetItem* item);

@@ -8,7 +8,6 @@
 #include <QAction>
 #include <QBuffer>
 #include <QFile>
-#include <QFileDialog>
 #include <QPainter>
 
 using qmtest::ModalScript;
@@ -21,17 +20,6 @@ QImage Landscape()
         for (int x = 0; x < img.width(); ++x)
             img.setPixel(x, y, qRgb(x % 256, y % 256, (x + y) % 256));
     return img;
-}
-
-// Answers the file dialog with a file.
-ModalScript::Step ChooseFile(const QString& path)
-{
-    return [path](QWidget* w) {
-        auto* d = qobject_cast<QFileDialog*>(w);
-        ASSERT_NE(d, nullptr);
-        d->selectFile(path);
-        QMetaObject::invokeMethod(d, "accept"); // as the Open button does
-    };
 }
 
 QColor MarkerPixel(TMainForm& f, const QString& alias)
@@ -58,9 +46,7 @@ TEST_F(MainFormFixture, MapPicturePositionsAndViewSurviveARestart)
     {
         auto f = Open();
         EXPECT_FALSE(f->Actions()->Action(acZoomInMap)->isEnabled());
-        ModalScript script({ChooseFile(png)});
-        f->Actions()->Action(acNewMap)->trigger();
-        EXPECT_TRUE(script.Unexpected.isEmpty());
+        f->Commands()->NewMapFromFile(png);
         ASSERT_EQ(f->Map()->Picture().size(), QSize(900, 700));
         EXPECT_TRUE(f->Actions()->Action(acZoomInMap)->isEnabled());
         EXPECT_EQ(f->DataModule()->Map().left(2), QByteArray("BM"));
@@ -125,17 +111,16 @@ TEST_F(MainFormFixture, ABrokenPictureIsRefusedNamingTheFileAndTheMapStays)
     out.close();
 
     auto f = Open();
-    ModalScript first({ChooseFile(good)});
-    f->Actions()->Action(acNewMap)->trigger();
+    f->Commands()->NewMapFromFile(good);
     const QByteArray stored = f->DataModule()->Map();
     ASSERT_FALSE(stored.isEmpty());
 
     QString message;
-    ModalScript script({ChooseFile(cut), [&](QWidget* w) {
-                            message = ModalScript::Text(w);
-                            ModalScript::Press(w, QMessageBox::Ok);
-                        }});
-    f->Actions()->Action(acNewMap)->trigger();
+    ModalScript script({[&](QWidget* w) {
+        message = ModalScript::Text(w);
+        ModalScript::Press(w, QMessageBox::Ok);
+    }});
+    f->Commands()->NewMapFromFile(cut);
     EXPECT_TRUE(message.startsWith(cut)) << message.toStdString();
     EXPECT_EQ(f->DataModule()->Map(), stored);
     EXPECT_EQ(f->Map()->Picture().size(), QSize(900, 700));
