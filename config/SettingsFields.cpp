@@ -366,6 +366,14 @@ int HoldTime(const TRemoteSettings& store)
     return s ? U8(s->Working, 3) : 0;
 }
 
+std::optional<int> IfMuteThreshold(const TRemoteSettings& store)
+{
+    const TSettingsSection* s = store.Find(QStringLiteral("IFM"));
+    if (!s || s->Working.size() < 2 || U8(s->Working, 0) == 0)
+        return std::nullopt;
+    return U8(s->Working, 1);
+}
+
 QString DelayText(uint8_t code, bool secondsForm)
 {
     if (!secondsForm || code > 59)

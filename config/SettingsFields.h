@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <optional>
 #include <span>
 
 class TRemoteSettings;
@@ -72,6 +73,9 @@ bool RbdsMode(const TRemoteSettings& store);            // "1" byte 0 bit 4
 bool DelaysInSecondsForm(const TRemoteSettings& store); // "1" byte 1 bit 1
 bool SchedulerActive(const TRemoteSettings& store);     // "1" byte 4 bit 4
 int HoldTime(const TRemoteSettings& store);              // "1" byte 3
+// The IF mute threshold in dBµV ("IFM" byte 1) while its enabled byte is non-zero; none
+// without the section, with the mute off or with a section too short to hold it.
+std::optional<int> IfMuteThreshold(const TRemoteSettings& store);
 
 // Delay codes (channel bytes 12 and 13). Seconds-and-minutes form: 0-59 seconds, 60-239 are
 // 1-180 minutes; minutes form: the value is minutes.

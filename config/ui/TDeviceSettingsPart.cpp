@@ -6,6 +6,9 @@
 #include "monitor/VersionField.h"
 #include "monitor/ui/TDeviceForm.h"
 #include "monitor/ui/TDeviceFormServices.h"
+#include "monitor/ui/TMetersPage.h"
+#include "monitor/ui/TTuningPanel.h"
+#include "monitor/ui/WidgetHelpers.h"
 #include "registry/TDev.h"
 #include "registry/TDeviceConfig.h"
 #include <QApplication>
@@ -89,6 +92,7 @@ void TDeviceSettingsPart::Wire()
 
     m_link.OnCheckSet = [this](const QString& text) { TDeviceFormServices::Get().MessageBox(text, fmError, fbOK); };
     m_link.OnSectionsChanged = [this] {
+        ApplyIfMuteZones(); // the "IFM" section comes first in a retrieval
         if (m_link.Store().AllReceived())
             RefreshSchedulerView();
     };
@@ -120,6 +124,7 @@ void TDeviceSettingsPart::Wire()
     };
     m_link.OnAutoSaveDue = [this] { AutoSaveDue(); };
 
+    m_form.OnDeviceRecordApplied = [this] { ApplyIfMuteZones(); };
     m_form.PendingEdits.Any = [this] { return m_link.Store().AnyChanged(); };
     m_form.PendingEdits.Validate = [this] { return ValidateScheduler(); };
     m_form.PendingEdits.Commit = [this] {
@@ -160,7 +165,21 @@ void TDeviceSettingsPart::RefreshSchedulerView()
     if (!store.AllReceived())
         return;
     m_form.SetDeviationUnit(!SettingsFields::RbdsMode(store));
+    ApplyIfMuteZones();
     m_page->RefreshSchedulerView();
+}
+
+void TDeviceSettingsPart::ApplyIfMuteZones()
+{
+    double floor = 0;
+    if (const std::optional<int> mute = SettingsFields::IfMuteThreshold(m_link.Store()))
+        floor = *mute;
+    else if (const TDeviceConfig* c = m_form.GetDevice() ? m_form.GetDevice()->Config() : nullptr)
+        floor = c->ThrRFLow();
+    else
+        return;
+    SetFloorZones(*m_form.Panel->ledTRF, floor);
+    SetFloorZones(*m_form.Meters->ledRF, floor);
 }
 
 bool TDeviceSettingsPart::ValidateScheduler()

@@ -24,6 +24,9 @@ public:
     // Checks the plan before a commit; false shows the "Ambiguous" warning on the scheduler page.
     bool ValidateScheduler();
     void RefreshSchedulerView();
+    // The RF meter and the thin RF bar: red up to the receiver's IF mute threshold and green
+    // above while the mute is on; otherwise the device record's RF floor.
+    void ApplyIfMuteZones();
 
     // The auto-save question after 300 s of pending edits; true uploads. The program sets a
     // countdown window; without one the window's message box asks.

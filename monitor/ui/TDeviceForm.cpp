@@ -533,6 +533,8 @@ void TDeviceForm::ApplyDeviceRecord()
     m_applying = false;
     Replot(Spectrum->chSpectrum);
     Replot(Deviation->chMPXDev);
+    if (OnDeviceRecordApplied)
+        OnDeviceRecordApplied();
 }
 
 void TDeviceForm::ApplyPageVisibility()

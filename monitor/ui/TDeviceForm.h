@@ -78,6 +78,9 @@ public:
     TPendingEdits PendingEdits;
     // The band analyzer's part of ending a scan, after the receiver has been re-tuned.
     std::function<void()> OnEndOfScan;
+    // After the device record's colours and zones are applied (the receiver's own IF mute
+    // threshold overrides the RF zones).
+    std::function<void()> OnDeviceRecordApplied;
     bool ScanRunning = false;
 
     QTabWidget* pcMain;

@@ -1,7 +1,7 @@
 // The device window with its settings part on simulated receivers: the settings come after the
 // login and switch an RBDS receiver's window to percent, call letters and RBDS programme types;
 // the scheduler page fills, an edit is committed and a fresh retrieval shows it; the keep-alive
-// goes out while edits wait.
+// goes out while edits wait; the RF meters take the receiver's IF mute threshold.
 #include "config/SettingsFields.h"
 #include "config/ui/TDeviceSettingsPart.h"
 #include "config/ui/TSchedulerPage.h"
@@ -14,6 +14,7 @@
 #include "monitor/ui/TLedMatrix.h"
 #include "monitor/ui/TMetersPage.h"
 #include "monitor/ui/TRdsPage.h"
+#include "monitor/ui/TTuningPanel.h"
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -158,6 +159,44 @@ TEST_F(DeviceSettings, LeavingTheSchedulerWithPendingEditsAsksFirst)
     EXPECT_EQ(form->pcMain->currentWidget(), form->tabMain);
     ASSERT_TRUE(WaitUntil([&] { return part->Store().AllReceived(); }, kWaitMs));
     EXPECT_EQ(SettingsFields::Get(part->Store(), "4.4", "mpx_max"), QJsonValue(90));
+}
+
+TEST_F(DeviceSettings, RfMetersAreRedUpToTheIfMuteThresholdWhileTheMuteIsOn)
+{
+    ASSERT_NO_FATAL_FAILURE(StartLogger()); // the simulated receiver mutes below 15 dBuV
+    TRemoteSettings& store = part->Store();
+    const double floor = device->Config()->ThrRFLow();
+    ASSERT_NE(floor, 15.0);
+    const auto zones = [&](double at) {
+        const QList<double> want{0, at};
+        EXPECT_EQ(form->Meters->ledRF->Thresholds(), want);
+        EXPECT_EQ(form->Panel->ledTRF->Thresholds(), want);
+        const int edge = form->Meters->ledRF->CellIndex(at);
+        EXPECT_EQ(form->Meters->ledRF->CellColor(edge - 1), QColor(255, 0, 0)) << at;
+        EXPECT_EQ(form->Meters->ledRF->CellColor(edge), QColor(0, 255, 0)) << at;
+    };
+    zones(15);
+    form->ApplyDeviceRecord(); // the window's own RF floor does not hide the receiver's mute
+    zones(15);
+
+    const struct {
+        const char* field;
+        QJsonValue value;
+        double at; // 0: the device record's floor
+    } cases[] = {
+        {"threshold_dbuv", 30, 30},
+        {"enabled", false, 0},
+        {"enabled", true, 30},
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(SettingsFields::Set(store, "IFM", c.field, c.value), "");
+        part->RefreshSchedulerView();
+        zones(c.at == 0 ? floor : c.at);
+    }
+    // A section too short to hold the threshold leaves the record's floor.
+    store.Find("IFM")->Working.truncate(1);
+    part->RefreshSchedulerView();
+    zones(floor);
 }
 
 } // namespace
