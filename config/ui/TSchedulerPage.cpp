@@ -2,7 +2,9 @@
 #include "config/SchedulerRules.h"
 #include "config/SettingsFields.h"
 #include "config/TRemoteSettings.h"
+#include "config/ui/SchedulerIcons.h"
 #include "monitor/ui/TCustomTable.h"
+#include "monitor/ui/TImageList.h"
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -31,7 +33,7 @@ const QColor kInactive(255, 205, 176);
 } // namespace
 
 TSchedulerPage::TSchedulerPage(TRemoteSettings& store, TTranslator tr, QWidget* parent)
-    : QWidget(parent), m_store(store), m_tr(std::move(tr))
+    : QWidget(parent), m_store(store), m_tr(std::move(tr)), m_icons(MakeSchedulerIcons(this))
 {
     setObjectName(QStringLiteral("SchedulerPage"));
     Build();
@@ -108,15 +110,32 @@ void TSchedulerPage::Build()
     cbChAlarmType->setObjectName(QStringLiteral("cbChAlarmType"));
     cbChAlarmType->addItems({T("Off"), T("GSM"), T("Email"), T("GSM+Email")});
     first->addWidget(cbChAlarmType);
-    cbChGSM = new QCheckBox(T("GSM"), gbChannel);
-    cbChEmail = new QCheckBox(T("Email"), gbChannel);
-    cbChSNMP = new QCheckBox(QStringLiteral("SNMP"), gbChannel);
-    cbChGSM->setObjectName(QStringLiteral("cbChGSM"));
-    cbChEmail->setObjectName(QStringLiteral("cbChEmail"));
-    cbChSNMP->setObjectName(QStringLiteral("cbChSNMP"));
-    first->addWidget(cbChGSM);
-    first->addWidget(cbChEmail);
-    first->addWidget(cbChSNMP);
+    // Newer firmware: three checks, each under its notification's icon.
+    m_notify = new QWidget(gbChannel);
+    auto* notify = new QGridLayout(m_notify);
+    notify->setContentsMargins(0, 0, 0, 0);
+    notify->setHorizontalSpacing(10);
+    notify->setVerticalSpacing(0);
+    const struct {
+        QCheckBox*& check;
+        QString text;
+        const char* name;
+        int icon;
+    } checks[] = {
+        {cbChGSM, T("GSM"), "cbChGSM", siGsmOn},
+        {cbChEmail, T("Email"), "cbChEmail", siEmailOn},
+        {cbChSNMP, QStringLiteral("SNMP"), "cbChSNMP", siSnmpOn},
+    };
+    int column = 0;
+    for (const auto& c : checks) {
+        c.check = new QCheckBox(c.text, m_notify);
+        c.check->setObjectName(QLatin1String(c.name));
+        auto* icon = new QLabel(m_notify);
+        icon->setPixmap(m_icons->Image(c.icon));
+        notify->addWidget(icon, 0, column, Qt::AlignHCenter);
+        notify->addWidget(c.check, 1, column++);
+    }
+    first->addWidget(m_notify);
     first->addStretch(1);
     cbChAlarmType->hide();
     editor->addLayout(first);
@@ -307,9 +326,7 @@ void TSchedulerPage::SetOldFirmware(bool old)
 {
     m_oldFirmware = old;
     cbChAlarmType->setVisible(old);
-    cbChGSM->setVisible(!old);
-    cbChEmail->setVisible(!old);
-    cbChSNMP->setVisible(!old);
+    m_notify->setVisible(!old);
 }
 
 void TSchedulerPage::SetAutoSaveText(const QString& text) { lbAutoSave->setText(text); }
@@ -401,31 +418,29 @@ void TSchedulerPage::DrawCell(int stage, int column, QRect& rect, QPainter& pain
     if (gridRow == 0)
         return;
     const QString s = TRemoteSettings::ChannelName(gridRow - 1);
-    // Small round marks stand for the on/off icons: green on, grey off.
-    const auto mark = [&](int x, bool on, const QColor& onColour) {
-        const QRect r(x + 4, rect.center().y() - 4, 9, 9);
-        painter.save();
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setBrush(on ? onColour : QColor(200, 200, 200));
-        painter.setPen(Qt::NoPen);
-        painter.drawEllipse(r);
-        painter.restore();
+    const int top = rect.top() + (rect.height() - m_icons->Height()) / 2;
+    const auto icon = [&](int x, bool on, int onIcon) {
+        painter.drawPixmap(x, top, m_icons->Image(on ? onIcon : onIcon + 1)); // "off" follows "on"
     };
+    const auto on = [&](const QByteArray& field) { return SettingsFields::Get(m_store, s, QString::fromLatin1(field)).toBool(); };
     for (int i = 0; i < 5; ++i) {
         if (column != kLimitColumns[i])
             continue;
-        mark(rect.left() + 1, SettingsFields::Get(m_store, s, QString::fromLatin1(Name(kLimits[i], "_min_on"))).toBool(), QColor(0, 160, 0));
-        mark(rect.right() - 17, SettingsFields::Get(m_store, s, QString::fromLatin1(Name(kLimits[i], "_max_on"))).toBool(), QColor(0, 160, 0));
+        icon(rect.left() + 1, on(Name(kLimits[i], "_min_on")), siLimitOn);
+        icon(rect.right() - 16, on(Name(kLimits[i], "_max_on")), siLimitOn);
         rect.adjust(18, 0, -18, 0);
     }
     if (column == 9) {
-        const char* kinds[3] = {"notify_gsm", "notify_email", "notify_snmp"};
-        const QColor colours[3] = {QColor(0, 120, 215), QColor(230, 140, 0), QColor(140, 60, 180)};
-        const int count = m_oldFirmware ? 2 : 3;
-        const int spacing = m_oldFirmware ? 20 : 18;
-        int x = m_oldFirmware ? rect.left() + (rect.width() - 36) / 2 : rect.left() + (rect.width() - 48) / 3;
-        for (int k = 0; k < count; ++k, x += spacing)
-            mark(x - 4, SettingsFields::Get(m_store, s, QString::fromLatin1(kinds[k])).toBool(), colours[k]);
+        if (m_oldFirmware) {
+            const int x = rect.left() + (rect.width() - 36) / 2;
+            icon(x, on("notify_gsm"), siGsmOn);
+            icon(x + 20, on("notify_email"), siEmailOn);
+        } else {
+            const int x = rect.left() + (rect.width() - 48) / 3;
+            icon(x, on("notify_gsm"), siGsmOn);
+            icon(x + 18, on("notify_email"), siEmailOn);
+            icon(x + 37, on("notify_snmp"), siSnmpOn);
+        }
         rect = QRect();
     }
 }

@@ -15,6 +15,7 @@ class QPushButton;
 class QSpinBox;
 class QTableWidget;
 class TCustomTable;
+class TImageList;
 class TRemoteSettings;
 
 class TSchedulerPage : public QWidget {
@@ -73,6 +74,8 @@ private:
 
     TRemoteSettings& m_store;
     TTranslator m_tr;
+    TImageList* m_icons;      // the table's and the editor's icons
+    QWidget* m_notify = nullptr; // the notification checks with their icons
     int m_selected = 0;
     bool m_loading = false;
     bool m_editable = false;
