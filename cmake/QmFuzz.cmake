@@ -21,6 +21,7 @@ set(QM_FUZZ_LIBS qm_analysis qmsim)
 set(QM_FUZZ_SOURCES_log_lines ${CMAKE_SOURCE_DIR}/logs/LogLineParser.cpp)
 set(QM_FUZZ_SOURCES_settings ${CMAKE_SOURCE_DIR}/config/TRemoteSettings.cpp ${CMAKE_SOURCE_DIR}/config/SettingsDocument.cpp
     ${CMAKE_SOURCE_DIR}/config/SettingsFields.cpp)
+set(QM_FUZZ_SOURCES_ftp_replies ${CMAKE_SOURCE_DIR}/logs/TFTPReplyReader.cpp)
 
 if(QM_FUZZ)
   set(_all)
