@@ -1,5 +1,7 @@
 #include "logs/TCustomFTP.h"
 #include "link/CodePage.h"
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <cstring>
@@ -372,7 +374,14 @@ bool TCustomFTP::PumpControl()
 
 void TCustomFTP::StepIdle()
 {
-    Wait(kRoundMs);
+    bool work;
+    {
+        std::lock_guard lk(m_lock);
+        work = !m_commands.isEmpty() || !m_replies.isEmpty();
+    }
+    // Queued work is taken up at once; the wait is only for when there is none.
+    if (!work)
+        Wait(kRoundMs);
     if (!PumpControl())
         return;
     std::lock_guard lk(m_lock);
@@ -420,6 +429,9 @@ void TCustomFTP::StepConnect()
         Fail(QStringLiteral("Cannot connect to %1:%2: %3").arg(host).arg(port).arg(SocketError(m_control.LastError())));
         return;
     }
+    // Commands are short lines: each goes out at once rather than waiting for the last one's ACK.
+    const int one = 1;
+    ::setsockopt(m_control.Handle(), IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
     m_deadline = Clock::now() + std::chrono::milliseconds(m_connectMs.load());
     SetState(fsConnecting);
 }
@@ -462,7 +474,9 @@ bool TCustomFTP::OpenData()
     m_dataSocket.Close();
     const QString host = Host();
     const int port = m_passivePort;
-    if (!m_dataSocket.Open(kBufferSize) || !m_dataSocket.StartConnect(host, uint16_t(port))) {
+    // The data connection keeps the system's own buffer sizes: a fixed 16 KB window would hold
+    // a whole file back to a fraction of what the link carries.
+    if (!m_dataSocket.Open() || !m_dataSocket.StartConnect(host, uint16_t(port))) {
         Fail(QStringLiteral("Cannot open the data connection to %1:%2: %3").arg(host).arg(port).arg(SocketError(m_dataSocket.LastError())));
         return false;
     }

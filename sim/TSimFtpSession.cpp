@@ -14,6 +14,8 @@ constexpr int kDataWaitMs = 10000;
 TSimFtpSession::TSimFtpSession(TSimFtpServer& server, QTcpSocket* control) : m_server(server), m_control(control)
 {
     m_control->setParent(this);
+    // Replies are short and come in pairs (150 then 226): sent at once, not held back for an ACK.
+    m_control->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     m_dataWait.setSingleShot(true);
     connect(&m_dataWait, &QTimer::timeout, this, [this] {
         if (m_transferPending) {

@@ -6,12 +6,13 @@
 //    fetched, reported as files per second.
 // Usage: bench_ftp [megabytes, default 100] [days, default 365]
 #include "../../tests/support/PyFtpd.h"
-#include "bench/common/EventLoop.h"
 #include "logs/TCustomFTP.h"
 #include "sim/TSimFleet.h"
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -20,6 +21,24 @@
 #include <memory>
 
 namespace {
+
+// Runs the event loop until pred holds. The loop sleeps between events (unlike a processEvents
+// spin, which would take a core from the client and the server being measured), looking at
+// pred after every hand-over from the FTP thread and every few milliseconds.
+bool WaitUntil(const std::function<bool()>& pred, int ms)
+{
+    QDeadlineTimer deadline(ms);
+    QEventLoop loop;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
+        if (pred() || deadline.hasExpired())
+            loop.quit();
+    });
+    tick.start(2);
+    if (!pred())
+        loop.exec();
+    return pred();
+}
 
 struct Client {
     std::unique_ptr<TCustomFTP> ftp = std::make_unique<TCustomFTP>();
@@ -46,12 +65,12 @@ struct Client {
     bool LogIn()
     {
         ftp->Connect();
-        return qmbench::SpinUntil([&] { return (ftp->Connected() && ftp->PassiveReady() && !ftp->Busy()) || ftp->State() == fsDisconnected; }, 60000)
+        return WaitUntil([&] { return (ftp->Connected() && ftp->PassiveReady() && !ftp->Busy()) || ftp->State() == fsDisconnected; }, 60000)
             && ftp->Connected();
     }
     bool WaitTransfers(int n, int ms = 600000)
     {
-        return qmbench::SpinUntil([&] { return transfers >= n || ftp->State() == fsDisconnected; }, ms) && transfers >= n;
+        return WaitUntil([&] { return transfers >= n || ftp->State() == fsDisconnected; }, ms) && transfers >= n;
     }
 };
 
