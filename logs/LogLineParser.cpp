@@ -3,18 +3,24 @@
 
 namespace LogLineParser {
 
-const char* const Template =
+namespace {
+
+constexpr std::string_view kTemplate =
     "11 22 33 4444 555555 666666 77777 8888 99999 AAAAA BBBBB CCCCC DDDDD EEEEEE FFFFF GGGGG HHHHHH IIIIII JJJJJJ"
     " KKKKKK LLLLLL MMMMMM NNNN OOOOO PPPPPP QQQQ RRRRRRRR SSSSSSSS T   UUU VVV WW  X  "
     "  ZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZ a    bb  "
     "ccccccccccccccccccccccccccccccccccccccccccc";
 
+} // namespace
+
+const char* const Template = kTemplate.data();
+
 namespace {
 
-std::array<TColumn, ColumnCount> BuildColumns()
+constexpr std::array<TColumn, ColumnCount> BuildColumns()
 {
     std::array<TColumn, ColumnCount> cols {};
-    const std::string_view t(Template);
+    const std::string_view t = kTemplate;
     int n = 0;
     for (size_t i = 0; i < t.size() && n < ColumnCount;) {
         if (t[i] == ' ') {
@@ -30,12 +36,29 @@ std::array<TColumn, ColumnCount> BuildColumns()
     return cols;
 }
 
+constexpr std::array<TColumn, ColumnCount> kColumns = BuildColumns();
+
+// Every digit in order, other characters skipped; a "-" anywhere makes it negative.
+inline int32_t Digits(std::string_view t)
+{
+    int32_t v = 0;
+    bool negative = false;
+    for (char ch : t) {
+        const unsigned d = unsigned(static_cast<unsigned char>(ch)) - unsigned('0');
+        if (d < 10)
+            v = v * 10 + int32_t(d);
+        else
+            negative |= ch == '-';
+    }
+    return negative ? -v : v;
+}
+
 // One line with the layout laid over it; characters past the end read as blanks.
 class Cut {
 public:
     explicit Cut(std::string_view line)
         : m_line(line)
-        , m_cols(Columns().data())
+        , m_cols(kColumns.data())
     {
     }
 
@@ -56,24 +79,36 @@ public:
         return pos < m_line.size() ? m_line[pos] : ' ';
     }
 
-    // Every digit in order, other characters skipped; a "-" anywhere makes it negative.
-    int32_t Number(int column) const
-    {
-        const std::string_view t = Text(column);
-        int32_t v = 0;
-        bool negative = false;
-        for (char ch : t) {
-            if (ch >= '0' && ch <= '9')
-                v = v * 10 + (ch - '0');
-            else if (ch == '-')
-                negative = true;
-        }
-        return negative ? -v : v;
-    }
+    int32_t Number(int column) const { return Digits(Text(column)); }
 
 private:
     std::string_view m_line;
     const TColumn* m_cols;
+};
+
+// The same reading for a line known to reach past the last column read, so every column
+// lies whole inside it; with the column a constant, each read is a fixed-width loop.
+class FullCut {
+public:
+    explicit FullCut(std::string_view line)
+        : m_line(line)
+    {
+    }
+
+    std::string_view Text(int column) const
+    {
+        const TColumn& c = kColumns[size_t(column)];
+        if (column == ColumnCount - 1)
+            return Cut(m_line).Text(column);
+        return std::string_view(m_line.data() + c.First, size_t(c.Last - c.First + 1));
+    }
+
+    char Char(int column, int n = 0) const { return m_line[size_t(kColumns[size_t(column)].First + n)]; }
+
+    int32_t Number(int column) const { return Digits(Text(column)); }
+
+private:
+    std::string_view m_line;
 };
 
 std::string_view Trim(std::string_view s)
@@ -135,17 +170,17 @@ void ReadMarker(std::string_view line, TLogRecord& rec)
     rec.Text.Assign(msg);
 }
 
-void ReadMeasurement(std::string_view line, TLogRecord& rec)
+// Columns up to the RDS flag; false when the line ends there (bad time or no RDS).
+template <class C>
+bool ReadSignal(const C& c, TLogRecord& rec)
 {
-    const Cut c(line);
-    rec.Kind = lkMeasurement;
     const int32_t h = c.Number(0), m = c.Number(1), s = c.Number(2);
     if (!ValidTime(h, m, s)) {
         rec.Kind = lkUnreadable;
         char msg[80];
         std::snprintf(msg, sizeof(msg), "2: Invalid time of day %d:%d:%d", int(h), int(m), int(s));
         rec.Text.Assign(msg);
-        return;
+        return false;
     }
     rec.Hour = uint8_t(h);
     rec.Minute = uint8_t(m);
@@ -180,8 +215,12 @@ void ReadMeasurement(std::string_view line, TLogRecord& rec)
     rec.RightMinimum = c.Number(19);
     rec.Multipath = c.Number(20);
     rec.RdsPresent = c.Char(21) == 'Y';
-    if (!rec.RdsPresent)
-        return;
+    return rec.RdsPresent;
+}
+
+template <class C>
+void ReadRds(const C& c, TLogRecord& rec)
+{
     rec.Rbds = c.Char(22, 1) == 'B';
     rec.RdsQuality = c.Number(23);
     rec.Ber = c.Number(24);
@@ -199,12 +238,24 @@ void ReadMeasurement(std::string_view line, TLogRecord& rec)
     rec.Text.Assign(Trim(c.Text(36)));
 }
 
+void ReadMeasurement(std::string_view line, TLogRecord& rec)
+{
+    rec.Kind = lkMeasurement;
+    // Whole lines take the unchecked reads; short ones see blanks past their end.
+    const bool rds = line.size() > size_t(kColumns[21].Last) ? ReadSignal(FullCut(line), rec) : ReadSignal(Cut(line), rec);
+    if (!rds)
+        return;
+    if (line.size() > size_t(kColumns[ColumnCount - 2].Last))
+        ReadRds(FullCut(line), rec);
+    else
+        ReadRds(Cut(line), rec);
+}
+
 } // namespace
 
 const std::array<TColumn, ColumnCount>& Columns()
 {
-    static const std::array<TColumn, ColumnCount> cols = BuildColumns();
-    return cols;
+    return kColumns;
 }
 
 bool ParseLine(std::string_view line, TLogRecord& rec)
