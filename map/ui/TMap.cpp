@@ -176,20 +176,45 @@ QRect TMap::DrawNamedItem(QPainter& p, const TNamedMapItem& item, bool blinkPhas
     return extent;
 }
 
+const TMap::TSprite& TMap::SpriteOf(const TNamedMapItem& item, const QFontMetrics& fm)
+{
+    if (m_spriteGeneration != m_model.Generation()) {
+        m_sprites.clear(); // the markers were made anew
+        m_spriteGeneration = m_model.Generation();
+    }
+    TSprite& s = m_sprites[&item];
+    if (!s.Image.isNull() && s.Name == item.Name() && s.Selected == item.Selected() && s.ShowName == item.ShowName() &&
+        s.Locked == item.Locked())
+        return s;
+    s.Name = item.Name();
+    s.Selected = item.Selected();
+    s.ShowName = item.ShowName();
+    s.Locked = item.Locked();
+    const QSize size = item.ShowName() ? QSize(29 + fm.horizontalAdvance(item.Name()), 29 + fm.height())
+                                       : QSize(TNamedMapItem::Size, TNamedMapItem::Size);
+    s.Image = QImage(size, QImage::Format_ARGB32_Premultiplied);
+    s.Image.fill(Qt::transparent);
+    QPainter p(&s.Image);
+    p.setFont(font());
+    DrawNamedItem(p, item, false, fm);
+    return s;
+}
+
 void TMap::DrawItem(QPainter& p, const TMapItem& item, const QFontMetrics& fm)
 {
     const auto* named = dynamic_cast<const TNamedMapItem*>(&item);
     if (!named)
         return;
     const QRect r = m_model.MarkerRect(item);
-    // Markers far off the view are skipped; the name box reaches at most a line's width out.
-    const QRect reach = r.adjusted(0, 0, named->ShowName() ? 29 + fm.horizontalAdvance(named->Name()) : 0, named->ShowName() ? 29 + fm.height() : 0);
-    if (!reach.intersects(rect()))
+    // The drawing only reaches right and down from the square's corner.
+    if (r.left() >= width() || r.top() >= height())
         return;
-    p.save();
-    p.translate(r.topLeft());
-    DrawNamedItem(p, *named, m_blink, fm);
-    p.restore();
+    const TSprite& sprite = SpriteOf(*named, fm);
+    if (!QRect(r.topLeft(), sprite.Image.size()).intersects(rect()))
+        return;
+    p.drawImage(r.topLeft(), sprite.Image);
+    const int s = TNamedMapItem::Size;
+    p.fillRect(QRect(r.left() + s / 4, r.top() + s / 4, s / 2, s / 2), m_blink ? QColor(Qt::white) : FromBGR(named->Color()));
 }
 
 QPoint TMap::ScreenPointOf(const TMapItem& item) const

@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QTimer>
 #include <QWidget>
+#include <unordered_map>
 
 class TNamedMapItem;
 
@@ -64,7 +65,20 @@ private:
     QPoint ScreenPointOf(const TMapItem& item) const;
     TMapItem* Live(TMapItem* item, uint64_t gen) const { return m_model.Alive(item, gen) ? item : nullptr; }
 
+    // Each marker's drawing without its blinking centre, made once and reused while its
+    // name, selection, lock and name display stay the same: text is the costly part of a frame.
+    struct TSprite {
+        QImage Image;
+        QString Name;
+        bool Selected = false;
+        bool ShowName = false;
+        bool Locked = false;
+    };
+    const TSprite& SpriteOf(const TNamedMapItem& item, const QFontMetrics& fm);
+
     TMapModel m_model;
+    std::unordered_map<const TMapItem*, TSprite> m_sprites;
+    uint64_t m_spriteGeneration = 0;
     QImage m_picture;
     QImage m_gray;
     QTimer m_blinkTimer;
