@@ -3,6 +3,7 @@
 // the scheduler page fills, an edit is committed and a fresh retrieval shows it; the keep-alive
 // goes out while edits wait; the RF meters take the receiver's IF mute threshold.
 #include "config/SettingsFields.h"
+#include "config/ui/SchedulerIcons.h"
 #include "config/ui/TDeviceSettingsPart.h"
 #include "config/ui/TSchedulerPage.h"
 #include "link/PacketBytes.h"
@@ -11,6 +12,7 @@
 #include "monitor/RdsNames.h"
 #include "monitor/ui/DeviceFormFixture.h"
 #include "monitor/ui/TCustomTable.h"
+#include "monitor/ui/TImageList.h"
 #include "monitor/ui/TLedMatrix.h"
 #include "monitor/ui/TMetersPage.h"
 #include "monitor/ui/TRdsPage.h"
@@ -18,6 +20,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableWidget>
@@ -52,6 +55,20 @@ protected:
     }
     TDeviceSettingsPart* part = nullptr;
 };
+
+// Whether the picture holds the icon, drawn on the cell's fill, anywhere in the given area.
+bool ShowsIcon(const QImage& picture, const QRect& area, const QPixmap& icon)
+{
+    const QImage got = picture.convertToFormat(QImage::Format_RGB32);
+    QImage want(icon.size(), QImage::Format_RGB32);
+    want.fill(got.pixel(area.left() + area.width() / 2, area.top() + 1));
+    QPainter(&want).drawPixmap(0, 0, icon);
+    for (int y = area.top(); y + want.height() <= area.bottom() + 1; ++y)
+        for (int x = area.left(); x + want.width() <= area.right() + 1; ++x)
+            if (got.copy(x, y, want.width(), want.height()) == want)
+                return true;
+    return false;
+}
 
 TEST_F(DeviceSettings, RbdsReceiverShowsPercentCallLettersAndRbdsTypes)
 {
@@ -197,6 +214,35 @@ TEST_F(DeviceSettings, RfMetersAreRedUpToTheIfMuteThresholdWhileTheMuteIsOn)
     store.Find("IFM")->Working.truncate(1);
     part->RefreshSchedulerView();
     zones(floor);
+}
+
+TEST_F(DeviceSettings, TableIconsFollowTheLimitAndNotificationChecks)
+{
+    ASSERT_NO_FATAL_FAILURE(StartLogger());
+    TSchedulerPage* page = part->Page();
+    form->pcMain->setCurrentWidget(form->tabScheduler);
+    const std::unique_ptr<TImageList> icons(MakeSchedulerIcons(nullptr));
+    const int row = 3; // channel 4 ("4.3"), not the selected one
+    const auto cell = [&](int column) { return page->sgChannels->visualRect(page->sgChannels->model()->index(row, column)); };
+    const auto shows = [&](int column, bool leftHalf, int image) {
+        QRect r = cell(column);
+        r = leftHalf ? r.adjusted(0, 0, -r.width() / 2, 0) : r;
+        return ShowsIcon(page->sgChannels->viewport()->grab().toImage(), r, icons->Image(image));
+    };
+    ASSERT_EQ(SettingsFields::Get(part->Store(), "4.3", "mpx_min_on"), QJsonValue(true));
+    ASSERT_EQ(SettingsFields::Get(part->Store(), "4.3", "notify_email"), QJsonValue(true));
+    EXPECT_TRUE(shows(2, true, siLimitOn));
+    EXPECT_TRUE(shows(9, false, siEmailOn));
+    EXPECT_TRUE(shows(9, false, siGsmOff));
+
+    ASSERT_EQ(SettingsFields::Set(part->Store(), "4.3", "mpx_min_on", false), "");
+    ASSERT_EQ(SettingsFields::Set(part->Store(), "4.3", "notify_email", false), "");
+    ASSERT_EQ(SettingsFields::Set(part->Store(), "4.3", "notify_gsm", true), "");
+    part->RefreshSchedulerView();
+    EXPECT_TRUE(shows(2, true, siLimitOff));
+    EXPECT_FALSE(shows(2, true, siLimitOn));
+    EXPECT_TRUE(shows(9, false, siEmailOff));
+    EXPECT_TRUE(shows(9, false, siGsmOn));
 }
 
 } // namespace
