@@ -14,7 +14,7 @@ namespace {
 const QDateTime kClock(QDate(2013, 2, 2), QTime(9, 30, 0));
 const QString kSerial = QStringLiteral("LOG00007");
 
-TSimConfig Logger()
+TSimConfig Logger(TSimFtpFault fault = TSimFtpFault::None)
 {
     TSimConfig c = Receiver(kSerial.toLatin1());
     c.Mode = 1;
@@ -23,16 +23,19 @@ TSimConfig Logger()
     c.LogIntervalSeconds = 600;
     c.FtpUser = "logs";
     c.FtpPassword = "ftp-secret";
+    c.FtpFault = fault;
+    c.FaultSeconds = 2;
     return c;
 }
 
 struct Walk {
     QStringList decided, fetched, commands;
     bool ended = false, failed = false;
+    int remaining = 0;
 };
 
 // One job's walk of the receiver's tree against the log database, until the walker disconnects.
-Walk RunWalk(uint16_t port, TDMLogMgr& db, bool deleteAfter = false)
+Walk RunWalk(uint16_t port, TDMLogMgr& db, bool deleteAfter = false, bool mayFail = false)
 {
     Walk w;
     TFTPSpider spider(QStringLiteral("127.0.0.1"), QStringLiteral("ftp-secret"), QStringLiteral("logs"), port);
@@ -53,8 +56,11 @@ Walk RunWalk(uint16_t port, TDMLogMgr& db, bool deleteAfter = false)
     };
     spider.Start();
     EXPECT_TRUE(WaitUntil([&] { return w.ended; }, 60000));
-    EXPECT_FALSE(w.failed);
-    EXPECT_EQ(spider.Remaining(), 0);
+    w.remaining = spider.Remaining();
+    if (!mayFail) {
+        EXPECT_FALSE(w.failed);
+        EXPECT_EQ(w.remaining, 0);
+    }
     return w;
 }
 
@@ -201,4 +207,26 @@ TEST_F(SimulatedLogger, DeleteAfterDownloadEmptiesTheTreeButKeepsTheRoot)
     }
     const Walk after = RunWalk(port, *db, true);
     EXPECT_TRUE(after.decided.isEmpty());
+}
+
+TEST(FtpSpider, AFileCutOrOfAnotherLengthIsNeitherStoredNorDeleted)
+{
+    for (const TSimFtpFault fault : {TSimFtpFault::WrongLength, TSimFtpFault::DropData, TSimFtpFault::DropControl}) {
+        SCOPED_TRACE(int(fault));
+        SimFleetHolder holder({Logger(fault)});
+        ASSERT_TRUE(holder.Start());
+        TempDatabases tmp;
+        tmp.CreateLogDb();
+        TDMLogMgr db(TLogDbLocation::Embedded(tmp.Dir()));
+        const Walk w = RunWalk(holder.fleet->FtpPort(0), db, true, true);
+        EXPECT_TRUE(w.ended);
+        EXPECT_FALSE(w.commands.filter(QRegularExpression("^RETR ")).isEmpty()); // the walk got as far as a file
+        EXPECT_TRUE(w.fetched.isEmpty()) << w.fetched.join(' ').toStdString();
+        EXPECT_TRUE(w.commands.filter(QRegularExpression("^DELE ")).isEmpty());
+        for (const int day : {30, 31})
+            EXPECT_LT(db.FindLog(Key(1, day)).ID, 0);
+        // The walk still ends: a file that failed is given up for this job, not retried forever.
+        if (fault != TSimFtpFault::DropControl)
+            EXPECT_EQ(w.remaining, 0);
+    }
 }
