@@ -1,9 +1,23 @@
 #include "monitor/THeadlessDeviceForm.h"
+#include "link/TProtocolAutomata.h"
 #include "registry/TDev.h"
+#include "registry/TDevManager.h"
+#include "registry/TDeviceConfig.h"
 
 THeadlessDeviceForm::THeadlessDeviceForm(TTranslator tr) : m_session(std::move(tr)) {}
 
 THeadlessDeviceForm::~THeadlessDeviceForm() = default;
+
+TDev* THeadlessDeviceForm::AddDevice(TDevManager& registry, std::unique_ptr<TDeviceConfig> config, THeadlessDeviceForm** form)
+{
+    auto dev = std::make_unique<TDev>();
+    dev->SetConfig(std::move(config));
+    dev->SetAutomaton(std::make_unique<TPAQM7100>());
+    dev->FormFactory = [](TDev*) { return std::make_unique<THeadlessDeviceForm>().release(); };
+    TDev* added = registry.Add(std::move(dev));
+    *form = static_cast<THeadlessDeviceForm*>(added->GetForm());
+    return added;
+}
 
 void THeadlessDeviceForm::SetDevice(TDev* dev)
 {

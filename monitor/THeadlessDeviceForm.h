@@ -5,6 +5,10 @@
 #include "monitor/TDeviceSession.h"
 #include "registry/TDeviceFormBase.h"
 #include <functional>
+#include <memory>
+
+class TDevManager;
+class TDeviceConfig;
 
 class THeadlessDeviceForm : public TDeviceFormBase {
 public:
@@ -12,6 +16,10 @@ public:
     ~THeadlessDeviceForm() override;
 
     TDeviceSession& Session() { return m_session; }
+
+    // Adds a device with this record and a fresh automaton to the registry; its window, made
+    // at once, is a headless one (returned through form).
+    static TDev* AddDevice(TDevManager& registry, std::unique_ptr<TDeviceConfig> config, THeadlessDeviceForm** form);
 
     void SetDevice(TDev* dev) override;
     void DeviceStatus(TDev* dev, TConnStatus status) override;

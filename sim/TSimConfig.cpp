@@ -127,6 +127,30 @@ std::function<bool(TSimConfig&, const QString&)> NameKey(T TSimConfig::*field, c
     };
 }
 
+// "primary:535,gsm2": clears the result bit of each path; mail paths may carry a result code.
+bool ApplyTestFail(TSimConfig& c, const QString& v)
+{
+    static const QStringList paths = {"primary", "secondary", "gsm1", "gsm2", "gsm3", "", "", "snmp"};
+    uint8_t bits = 0x9F;
+    uint16_t codes[2] = {0, 0};
+    for (const QString& item : v.split(',', Qt::SkipEmptyParts)) {
+        const QStringList f = item.trimmed().toLower().split(':');
+        const int bit = f[0].isEmpty() ? -1 : int(paths.indexOf(f[0]));
+        if (bit < 0 || f.size() > 2 || (f.size() == 2 && bit > 1))
+            return false;
+        bits &= uint8_t(~(1u << bit));
+        int code = 0;
+        if (f.size() == 2 && !ParseInt(f[1], 1, 65535, &code))
+            return false;
+        if (bit <= 1)
+            codes[bit] = uint16_t(code);
+    }
+    c.TestBits = bits;
+    c.TestPrimaryCode = codes[0];
+    c.TestSecondaryCode = codes[1];
+    return true;
+}
+
 const QStringList kModes = {"idle", "logger", "monitor", "gsm", "local", "snmp"};
 const QStringList kFaults = {"none", "refuse", "silent", "close", "drop", "stall", "corrupt", "short"};
 const QStringList kFtpFaults = {"none", "refuse_login", "drop_control", "drop_data", "stall", "bad_line", "wrong_length"};
@@ -276,6 +300,23 @@ const std::vector<Key>& Keys()
              c.TestSecondaryCode = uint16_t(b);
              return true;
          }},
+        {"test_fail", "notification paths that fail, comma separated: primary[:CODE], secondary[:CODE], gsm1, gsm2, gsm3, snmp",
+         [](TSimConfig& c, const QString& v) { return ApplyTestFail(c, v); }},
+        {"storage_mb", "size of the storage card, MB (default 1024)", IntKey(&TSimConfig::StorageMB, 1, 4095)},
+        {"storage_free_mb", "free space on the card at start, MB (default 900)", IntKey(&TSimConfig::StorageFreeMB, 0, 4095)},
+        {"log_bytes_per_second", "how fast logging fills the card (default 4096)", IntKey(&TSimConfig::LogBytesPerSecond, 0, 100000000)},
+        {"temperature", "mean temperature, degrees C, that the reading drifts around (default 35.5)",
+         [](TSimConfig& c, const QString& v) { bool ok; const double t = v.trimmed().toDouble(&ok); if (!ok || t < -40 || t > 125) return false; c.TemperatureC = t; return true; }},
+        {"fan", "fan state: none, ok, warning or fail (default ok)",
+         [](TSimConfig& c, const QString& v) {
+             const int i = QStringList{"none", "ok", "warning", "fail"}.indexOf(v.trimmed().toLower());
+             if (i < 0)
+                 return false;
+             c.Fan = TSimFan(i);
+             return true;
+         }},
+        {"format_seconds", "seconds a FormatStorage keeps the card unmounted (default 0)", IntKey(&TSimConfig::FormatSeconds, 0, 3600)},
+        {"format_drop", "drop the link in the middle of a format: yes or no", BoolKey(&TSimConfig::FormatDrop)},
         {"status_interval_ms", "period of DeviceStatus packets (default 1000)", IntKey(&TSimConfig::StatusIntervalMs, 100, 3600000)},
         {"reset_seconds", "seconds a ResetDevice keeps the receiver away (default 5)", IntKey(&TSimConfig::ResetSeconds, 0, 3600)},
         {"scan_levels", "levels per ScanData packet, 1-125 (default 100)", IntKey(&TSimConfig::ScanLevelsPerPacket, 1, 125)},

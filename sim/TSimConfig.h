@@ -29,6 +29,9 @@ enum class TSimFtpFault : uint8_t {
     WrongLength,  // listings give every file 17 bytes more than is sent
 };
 
+// The fan the status block reports.
+enum class TSimFan : uint8_t { None, Ok, Warning, Fail };
+
 struct TSimStation {
     int FrequencyKHz = 0;
     double LevelDbuv = 60.0;
@@ -93,6 +96,13 @@ struct TSimConfig {
     uint8_t TestBits = 0x9F;
     uint16_t TestPrimaryCode = 0, TestSecondaryCode = 0;
     int StatusIntervalMs = 1000;  // DeviceStatus
+    int StorageMB = 1024;
+    int StorageFreeMB = 900;
+    int LogBytesPerSecond = 4096; // the card fills as the receiver logs
+    double TemperatureC = 35.5;   // the mean the temperature drifts around
+    TSimFan Fan = TSimFan::Ok;
+    int FormatSeconds = 0;        // how long a format keeps the card unmounted
+    bool FormatDrop = false;      // drop the link in the middle of a format
     int ResetSeconds = 5;
     int ScanLevelsPerPacket = 100;
     int ScanIntervalMs = 50;

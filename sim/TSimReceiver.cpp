@@ -16,8 +16,8 @@ uint32_t Seed(const QByteArray& serial) { return uint32_t(qHash(serial)); }
 } // namespace
 
 TSimReceiver::TSimReceiver(const TSimConfig& config, TLog log, QObject* parent)
-    : QObject(parent), m_config(config), m_log(std::move(log)), m_signal(Seed(config.Serial)), m_sections(config),
-      m_dataServer(this), m_statusServer(this), m_logFiles(config),
+    : QObject(parent), m_config(config), m_log(std::move(log)), m_signal(Seed(config.Serial)), m_health(m_config, Seed(config.Serial)),
+      m_sections(config), m_dataServer(this), m_statusServer(this), m_logFiles(config),
       m_ftpServer(config, m_logFiles,
                   TSimFtpServer::THost{[this] { return m_sections.FtpUser(); }, [this] { return m_sections.FtpPassword(); },
                                        [this] { return LogNow(); }, [this](const QString& text) { Log(text); }},
@@ -205,6 +205,7 @@ QByteArray TSimReceiver::StatusReply() const
 
 void TSimReceiver::Tick(int64_t now)
 {
+    m_health.Advance(now);
     if (m_session)
         m_session->Tick(now);
 }
@@ -252,7 +253,15 @@ int64_t TSimReceiver::DeviceUtc() const
 void TSimReceiver::Format()
 {
     ++m_formats;
-    m_spaceFree = 1000u * 1024 * 1024;
+    m_health.StartFormat(Now());
+    if (m_config.FormatDrop) {
+        Log(QStringLiteral("link dropped in the middle of the format (fault)"));
+        // Deferred: the session that asked is still handling the request.
+        QTimer::singleShot(300, this, [this] {
+            if (m_session)
+                m_session->Close();
+        });
+    }
 }
 
 TSimSnapshot TSimReceiver::Snapshot() const

@@ -4,6 +4,7 @@
 #include "sim/TSimConfig.h"
 #include "sim/TSimFtpServer.h"
 #include "sim/TSimLogFiles.h"
+#include "sim/TSimHealth.h"
 #include "sim/TSimSections.h"
 #include "sim/TSimSignal.h"
 #include "sim/TSimSnapshot.h"
@@ -55,8 +56,10 @@ public:
     void SetWan(uint32_t wan) { m_wan = wan; }
     void SetClock(uint32_t utc);
     int64_t DeviceUtc() const;          // seconds since 1970, as the receiver's clock shows
+    // Starts a format of the storage card (it may take FormatSeconds, or drop the link).
     void Format();
-    uint32_t SpaceFree() const { return m_spaceFree; }
+    uint32_t SpaceFree() const { return m_health.SpaceFree(); }
+    const TSimHealth& Health() const { return m_health; }
     void CountReceived(uint8_t id) { ++m_received[id]; }
     void CountLogin() { ++m_logins; }
     // Drops the link and leaves both ports closed for ResetSeconds (deferred: the session may
@@ -76,6 +79,7 @@ private:
     QElapsedTimer m_clock;
     int64_t m_bootAt = 0;
     TSimSignal m_signal;
+    TSimHealth m_health;
     TSimSections m_sections;
     QTcpServer m_dataServer;   // members with this as parent, so they move with the receiver
     QTcpServer m_statusServer;
@@ -91,7 +95,6 @@ private:
     uint32_t m_wan;
     int64_t m_clockUtcAtSet = -1;
     int64_t m_clockSetAt = 0;
-    uint32_t m_spaceFree = 900u * 1024 * 1024;
     bool m_resetting = false;
     int m_lastSent = 0;
     int m_connections = 0, m_logins = 0, m_resets = 0, m_formats = 0;

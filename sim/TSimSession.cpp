@@ -246,8 +246,8 @@ void TSimSession::HandleLoggedIn(const QByteArray& p, const TPacketSpec* layout)
         SendNetworkConfig();
         break;
     case FormatStorage:
+        m_rx.Log(c.FormatSeconds > 0 ? QStringLiteral("storage format started (%1 s)").arg(c.FormatSeconds) : QStringLiteral("storage formatted"));
         m_rx.Format();
-        m_rx.Log(QStringLiteral("storage formatted"));
         break;
     case SetWanAddress: {
         const uint32_t wan = TSetWanAddressPacket::Parse(p)->Wan;
@@ -428,19 +428,15 @@ void TSimSession::SendDeviceStatus()
     s.Hour = uint8_t(now.time().hour());
     s.Minute = uint8_t(now.time().minute());
     s.Second = uint8_t(now.time().second());
-    s.SpaceTotal = 1024u * 1024 * 1024;
-    s.SpaceFree = m_rx.SpaceFree();
     s.BatteryState = 1;
     s.ChargeCycles = 12;
     s.BatteryVoltage = 12.6f;
-    s.Temperature = 35.5f;
     s.GsmState = 12;
     s.GsmSignal = 21;
     s.GsmBer = 0;
     s.GsmOperator = "SIMTEL";
     s.HasFan = c.FirmwareMajor() >= 4;
-    s.FanSpeed = 2400;
-    s.FanFlags = 4;
+    m_rx.Health().Fill(s);
     Send(s.Build());
 }
 

@@ -1,6 +1,7 @@
 #include "monitor/ui/TDeviceForm.h"
 #include "analysis/ui/FMCollectorChart.h"
 #include "analysis/ui/TBandAnalyzerPage.h"
+#include "config/ui/TMaintenanceForm.h"
 #include "map/ui/TBalloon.h"
 #include "link/PacketSession.h"
 #include "link/Packets.h"
@@ -98,6 +99,7 @@ TDeviceForm::~TDeviceForm()
     m_session.OnPacket = nullptr;
     if (TDev* dev = GetDevice()) {
         dev->Disconnect();
+        Maintenance->SetDevice(nullptr);
         TDeviceFormBase::SetDevice(nullptr);
     }
     m_session.SetDevice(nullptr);
@@ -139,7 +141,9 @@ void TDeviceForm::BuildPages()
     tabScheduler = placeholder("tabScheduler");
     StatusLogView = new TStatusLogPage(m_statusLog, tr, pcMain);
     tabStatusLog = StatusLogView;
-    tabMaintenance = placeholder("tabMaintenance");
+    Maintenance = new TMaintenanceForm(pcMain);
+    tabMaintenance = Maintenance;
+    tabMaintenance->setObjectName(QStringLiteral("tabMaintenance"));
 
     const std::pair<QWidget*, const char*> pages[] = {
         {tabMain, "Main"},          {tabRDS, "RDS"},           {tabFMSpectrum, "FM Spectrum"}, {tabMPXDev, "MPX Deviation"},
@@ -251,6 +255,7 @@ void TDeviceForm::SetDevice(TDev* dev)
 {
     TDeviceFormBase::SetDevice(dev);
     m_session.SetDevice(dev);
+    Maintenance->SetDevice(dev);
     if (dev)
         ApplyDeviceRecord();
 }

@@ -22,6 +22,7 @@ class TBandAnalyzerPage;
 class TDeviceConfig;
 class TDeviceStatusBar;
 class TDeviationPage;
+class TMaintenanceForm;
 class TMetersPage;
 class TRdsPage;
 class TTimeChartPage;
@@ -92,6 +93,7 @@ public:
     QWidget* tabScheduler;
     QWidget* tabStatusLog;
     QWidget* tabMaintenance;
+    TMaintenanceForm* Maintenance;
     TMetersPage* Meters;
     TRdsPage* Rds;
     TTimeChartPage* Spectrum;

@@ -44,14 +44,8 @@ MonitorSession::MonitorSession(TDevManager& registry, const MonitorTarget& targe
     config->SetIP(target.ip);
     config->SetDataPort(target.dataPort);
     config->SetStatusPort(target.statusPort);
-    auto dev = std::make_unique<TDev>();
-    dev->SetConfig(std::move(config));
-    dev->SetAutomaton(std::make_unique<TPAQM7100>());
-    dev->FormFactory = [](TDev*) { return std::make_unique<THeadlessDeviceForm>().release(); };
-    m_dev = m_registry.Add(std::move(dev));
-
     // The window binds first, so the session's first text is the idle one.
-    m_form = static_cast<THeadlessDeviceForm*>(m_dev->GetForm());
+    m_dev = THeadlessDeviceForm::AddDevice(m_registry, std::move(config), &m_form);
     TDeviceSession& s = m_form->Session();
     // Texts a link status sets are written with that status, once the session has handled it.
     s.OnStatusText = [this](const TStatusBarText& t) {

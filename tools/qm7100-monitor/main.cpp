@@ -4,10 +4,9 @@
 #include "MonitorArgs.h"
 #include "MonitorSession.h"
 #include "link/TTcpSocket.h"
+#include "registry/PasswordLine.h"
 #include "registry/TDevManager.h"
 #include <QCoreApplication>
-#include <QFile>
-#include <QRegularExpression>
 #include <QSocketNotifier>
 #include <QTimer>
 #include <arpa/inet.h>
@@ -37,19 +36,6 @@ void PrintLine(const QByteArray& line)
     std::fwrite(line.constData(), 1, size_t(line.size()), stdout);
     std::fputc('\n', stdout);
     std::fflush(stdout);
-}
-
-// The first line of the file, or of standard input for an empty path, without its line end.
-bool ReadPassword(const QString& path, QString& password, QString* error)
-{
-    QFile f;
-    const bool ok = path.isEmpty() ? f.open(stdin, QIODevice::ReadOnly) : (f.setFileName(path), f.open(QIODevice::ReadOnly));
-    if (!ok) {
-        *error = QStringLiteral("cannot read the password: %1").arg(f.errorString());
-        return false;
-    }
-    password = QString::fromUtf8(f.readLine()).remove(QRegularExpression(QStringLiteral("[\\r\\n]+$")));
-    return true;
 }
 
 } // namespace
@@ -82,7 +68,7 @@ int main(int argc, char** argv)
         t.dataPort = args.dataPort;
         t.statusPort = args.statusPort;
         t.serial = args.serial;
-        if (!ReadPassword(args.passwordFile, t.password, &error))
+        if (!ReadPasswordLine(args.passwordFile, t.password, &error))
             return Fail(error);
         targets.push_back(t);
     }
