@@ -304,7 +304,7 @@ const std::vector<Key>& Keys()
          [](TSimConfig& c, const QString& v) { return ApplyTestFail(c, v); }},
         {"storage_mb", "size of the storage card, MB (default 1024)", IntKey(&TSimConfig::StorageMB, 1, 4095)},
         {"storage_free_mb", "free space on the card at start, MB (default 900)", IntKey(&TSimConfig::StorageFreeMB, 0, 4095)},
-        {"log_bytes_per_second", "how fast logging fills the card (default 4096)", IntKey(&TSimConfig::LogBytesPerSecond, 0, 100000000)},
+        {"log_rate", "bytes per second logging takes from the card (default 4096)", IntKey(&TSimConfig::LogBytesPerSecond, 0, 100000000)},
         {"temperature", "mean temperature, degrees C, that the reading drifts around (default 35.5)",
          [](TSimConfig& c, const QString& v) { bool ok; const double t = v.trimmed().toDouble(&ok); if (!ok || t < -40 || t > 125) return false; c.TemperatureC = t; return true; }},
         {"fan", "fan state: none, ok, warning or fail (default ok)",
