@@ -43,12 +43,12 @@ inline int32_t Digits(std::string_view t)
 {
     int32_t v = 0;
     bool negative = false;
+    // Column widths are constants on the fast path: unrolled, the loop has no branch left.
+#pragma GCC unroll 8
     for (char ch : t) {
         const unsigned d = unsigned(static_cast<unsigned char>(ch)) - unsigned('0');
-        if (d < 10)
-            v = v * 10 + int32_t(d);
-        else
-            negative |= ch == '-';
+        v = d < 10 ? v * 10 + int32_t(d) : v;
+        negative |= ch == '-';
     }
     return negative ? -v : v;
 }
