@@ -1,5 +1,6 @@
 #include "registry/TDeviceEntryRules.h"
 #include "registry/TDevManager.h"
+#include "registry/TDM.h"
 #include "registry/TDeviceConfig.h"
 
 namespace {
@@ -17,17 +18,29 @@ TEntryCheck CheckDeviceEntry(const TDeviceEntry& e, bool editMode, const std::ve
         return Fail(TEntryField::Name, "Please Specify Alias");
     if (e.FirstOctet < MinIPFirstOctet || e.FirstOctet > MaxIPFirstOctet)
         return Fail(TEntryField::IP, "Please specify a value between %d and %d", MinIPFirstOctet, MaxIPFirstOctet);
+    if (e.Alias.size() > MaxAliasLength)
+        return Fail(TEntryField::Name, "Alias is too Long");
+    if (e.DataPort < MinEntryPort || e.DataPort > MaxEntryPort)
+        return Fail(TEntryField::DataPort, "Please specify a value between %d and %d", MinEntryPort, MaxEntryPort);
+    if (e.StatusPort < MinEntryPort || e.StatusPort > MaxEntryPort)
+        return Fail(TEntryField::StatusPort, "Please specify a value between %d and %d", MinEntryPort, MaxEntryPort);
     if (e.DataPort == e.StatusPort)
         return Fail(TEntryField::StatusPort, "Identical Ports are not allowed!");
     if (e.Password.size() < 4)
         return Fail(TEntryField::Password, "Password is too Short");
+    if (e.Password.size() > MaxPasswordLength)
+        return Fail(TEntryField::Password, "Password is too Long");
     if (!editMode) {
-        if (e.Serial.size() != 8)
+        if (e.Serial.size() != SerialLength)
             return Fail(TEntryField::Serial, "Please Specify Unique Serial");
         if (e.FTPUser.isEmpty())
             return Fail(TEntryField::FTPUser, "Please Specify FTP User");
+        if (e.FTPUser.size() > MaxFTPUserLength)
+            return Fail(TEntryField::FTPUser, "FTP User is too Long");
         if (e.FTPPassword.size() < 4)
             return Fail(TEntryField::FTPPassword, "FTP Password is too Short");
+        if (e.FTPPassword.size() > MaxPasswordLength)
+            return Fail(TEntryField::FTPPassword, "FTP Password is too Long");
     }
     if (!known)
         return {};
@@ -56,6 +69,17 @@ std::vector<TKnownDevice> KnownDevices(const TDevManager& registry)
         if (!c)
             continue;
         known.push_back({d, c->Serial(), c->IP(), c->DataPort(), c->StatusPort()});
+    }
+    return known;
+}
+
+std::vector<TKnownDevice> KnownDevices(const std::vector<TDeviceDescr>& stored)
+{
+    std::vector<TKnownDevice> known;
+    for (const TDeviceDescr& d : stored) {
+        TDeviceConfig c;
+        c.FromBytes(d.Config);
+        known.push_back({nullptr, c.Serial(), c.IP(), c.DataPort(), c.StatusPort()});
     }
     return known;
 }

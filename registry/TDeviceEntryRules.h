@@ -8,6 +8,7 @@
 
 class TDevManager;
 class TDev;
+struct TDeviceDescr;
 
 struct TDeviceEntry {
     QString Group;     // the group box's text
@@ -43,6 +44,8 @@ struct TKnownDevice {
 };
 
 std::vector<TKnownDevice> KnownDevices(const TDevManager& registry);
+// The same from the stored records, for callers that do not load the registry.
+std::vector<TKnownDevice> KnownDevices(const std::vector<TDeviceDescr>& stored);
 
 // known == nullptr skips the duplicate checks; in edit mode `edited` is left out of them.
 TEntryCheck CheckDeviceEntry(const TDeviceEntry& entry, bool editMode,
@@ -50,3 +53,10 @@ TEntryCheck CheckDeviceEntry(const TDeviceEntry& entry, bool editMode,
 
 constexpr int MinIPFirstOctet = 1;
 constexpr int MaxIPFirstOctet = 233;
+// What the dialog's fields can hold; anything else entered elsewhere could not be edited back.
+constexpr int MinEntryPort = 1024;
+constexpr int MaxEntryPort = 65535;
+constexpr int MaxAliasLength = 255;
+constexpr int SerialLength = 8;
+constexpr int MaxFTPUserLength = 16;
+constexpr int MaxPasswordLength = 16; // the device and the FTP password alike

@@ -33,7 +33,7 @@ QSpinBox* PortField(QWidget* parent, const char* name, int value)
 {
     auto* s = new QSpinBox(parent);
     s->setObjectName(QLatin1String(name));
-    s->setRange(1024, 65535);
+    s->setRange(MinEntryPort, MaxEntryPort);
     s->setValue(value);
     return s;
 }
@@ -49,8 +49,8 @@ TEditDeviceForm::TEditDeviceForm(QWidget* owner)
     cbGroups->lineEdit()->setPlaceholderText(Tr("Select or Enter Group Name"));
     cbGroups->setCurrentIndex(-1);
 
-    edName = TextField(this, "edName", 255, "Enter Device Alias Here", false);
-    edSerial = TextField(this, "edSerial", 8, "Enter Device Serial Here", false);
+    edName = TextField(this, "edName", MaxAliasLength, "Enter Device Alias Here", false);
+    edSerial = TextField(this, "edSerial", SerialLength, "Enter Device Serial Here", false);
     cbMode = new QComboBox(this);
     cbMode->setObjectName(QStringLiteral("cbMode"));
     cbMode->addItems({Tr("Monitor"), Tr("Logger")});
@@ -59,9 +59,9 @@ TEditDeviceForm::TEditDeviceForm(QWidget* owner)
     edIP->SetText(QStringLiteral("192.168.1.21"));
     edDataPort = PortField(this, "edDataPort", 1050);
     edStatusPort = PortField(this, "edStatusPort", 1100);
-    edFTPUser = TextField(this, "edFTPUser", 16, "Enter FTP User Here", false);
-    edFTPPassword = TextField(this, "edFTPPassword", 16, "Enter FTP Password Here", true);
-    edPassword = TextField(this, "edPassword", 16, "Enter Device Password Here", true);
+    edFTPUser = TextField(this, "edFTPUser", MaxFTPUserLength, "Enter FTP User Here", false);
+    edFTPPassword = TextField(this, "edFTPPassword", MaxPasswordLength, "Enter FTP Password Here", true);
+    edPassword = TextField(this, "edPassword", MaxPasswordLength, "Enter Device Password Here", true);
 
     auto* grid = new QGridLayout;
     grid->setHorizontalSpacing(10);
@@ -166,6 +166,9 @@ TDeviceEntry TEditDeviceForm::Entry() const
     e.DataPort = edDataPort->value();
     e.StatusPort = edStatusPort->value();
     e.FTPUser = edFTPUser->text();
+    // The field cuts a longer stored user; left as loaded, the stored one stays.
+    if (m_mode == emEdit && !m_storedFTPUser.isEmpty() && e.FTPUser == m_storedFTPUser.left(MaxFTPUserLength))
+        e.FTPUser = m_storedFTPUser;
     e.FTPPassword = edFTPPassword->text();
     e.Password = edPassword->text();
     e.Mode = ModeIndex();
@@ -226,9 +229,11 @@ void TEditDeviceForm::accept()
 void TEditDeviceForm::LoadFromDevice(TDev* dev)
 {
     m_device = dev;
+    m_storedFTPUser.clear();
     const TDeviceConfig* c = dev ? dev->Config() : nullptr;
     if (!c)
         return;
+    m_storedFTPUser = c->FTPUser();
     edName->setText(c->Alias());
     edFTPUser->setText(c->FTPUser());
     edSerial->setText(c->Serial());

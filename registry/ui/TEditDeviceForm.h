@@ -69,4 +69,5 @@ private:
     TDevManager* m_registry = nullptr;
     TBalloon* m_balloon = nullptr;
     QLabel* m_errorLabel = nullptr;
+    QString m_storedFTPUser; // may be longer than the field holds
 };

@@ -46,6 +46,16 @@ TEST(DeviceEntryRules, EachCheckNamesItsFieldAndMessage)
         // Edit mode does not look at serial and FTP fields.
         {"edit: serial, ftp", [](TDeviceEntry& e) { e.Serial.clear(); e.FTPUser.clear(); e.FTPPassword.clear(); }, true, TEntryField::None, nullptr},
         {"edit: password", [](TDeviceEntry& e) { e.Password.clear(); }, true, TEntryField::Password, "Password is too Short"},
+        // Limits of the dialog's fields, so that what other entry points store can be edited back.
+        {"data port 1023", [](TDeviceEntry& e) { e.DataPort = 1023; }, false, TEntryField::DataPort, "Please specify a value between %d and %d"},
+        {"status port 65536", [](TDeviceEntry& e) { e.StatusPort = 65536; }, false, TEntryField::StatusPort, "Please specify a value between %d and %d"},
+        {"ports 1024, 65535", [](TDeviceEntry& e) { e.DataPort = 1024; e.StatusPort = 65535; }, false, TEntryField::None, nullptr},
+        {"alias 256", [](TDeviceEntry& e) { e.Alias = QString(256, u'a'); }, false, TEntryField::Name, "Alias is too Long"},
+        {"ftp user 17", [](TDeviceEntry& e) { e.FTPUser = QString(17, u'u'); }, false, TEntryField::FTPUser, "FTP User is too Long"},
+        {"ftp user 16", [](TDeviceEntry& e) { e.FTPUser = QString(16, u'u'); }, false, TEntryField::None, nullptr},
+        {"password 17", [](TDeviceEntry& e) { e.Password = QString(17, u'p'); }, false, TEntryField::Password, "Password is too Long"},
+        {"ftp password 17", [](TDeviceEntry& e) { e.FTPPassword = QString(17, u'p'); }, false, TEntryField::FTPPassword, "FTP Password is too Long"},
+        {"edit: long stored ftp user", [](TDeviceEntry& e) { e.FTPUser = QString(40, u'u'); }, true, TEntryField::None, nullptr},
         // The first failing check wins.
         {"group before alias", [](TDeviceEntry& e) { e.Group.clear(); e.Alias.clear(); }, false, TEntryField::Groups, "Please Specify Group"},
     };

@@ -6,6 +6,8 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
+#include <csignal>
 #include <gtest/gtest.h>
 
 using namespace simtest;
@@ -116,6 +118,33 @@ TEST_F(MonitorTool, PrintsTheSessionLiveValuesAndRdsThenStops)
     EXPECT_TRUE(rds["di"].isDouble());
     EXPECT_TRUE(rds["di_text"].toString().contains(", "));
     EXPECT_TRUE(r.Of("message").empty());
+}
+
+// A burst of measurements handled in one go must not run past the count: the tool is paused
+// after its first measurement while the receiver keeps sending, then let go.
+TEST_F(MonitorTool, CountStopsAtExactlyNUnderABurst)
+{
+    TSimConfig c = Receiver();
+    c.Rate = 100;
+    Start(c);
+    QProcess p;
+    p.start(QStringLiteral(QM_BIN_DIR "/qm7100-monitor"), Target() + QStringList{"--count", "20"});
+    ASSERT_TRUE(p.waitForStarted(10000));
+    p.write("secret99\n");
+    p.closeWriteChannel();
+    QByteArray out;
+    ASSERT_TRUE(qmtest::WaitUntil([&] {
+        p.waitForReadyRead(50);
+        out += p.readAllStandardOutput();
+        return out.contains("\"measurement\"") || p.state() == QProcess::NotRunning;
+    }, 60000));
+    ::kill(pid_t(p.processId()), SIGSTOP);
+    QThread::msleep(1000); // about 100 measurements wait in the socket
+    ::kill(pid_t(p.processId()), SIGCONT);
+    ASSERT_TRUE(p.waitForFinished(60000));
+    out += p.readAllStandardOutput();
+    EXPECT_EQ(p.exitCode(), 0);
+    EXPECT_EQ(out.count("\"type\":\"measurement\""), 20) << out.toStdString();
 }
 
 TEST_F(MonitorTool, RbdsReceiverReportsPercentAndCallLetters)

@@ -122,3 +122,17 @@ TEST(Probe, Arguments)
 }
 
 } // namespace
+
+// The serial is the receiver's: its control bytes must neither split the node's line nor reach the terminal.
+TEST(Probe, TextOutputEscapesControlAndNonAsciiSerialBytes)
+{
+    auto peer = StatusPeer(QByteArray::fromHex("01041a0015") + QByteArray("\r\nOK \x1b[2", 8));
+    const ProbeRun r = Probe({Node(*peer), "--limit", "300"});
+    ASSERT_EQ(r.lines.size(), 1) << r.lines.join('|').toStdString();
+    EXPECT_EQ(r.lines[0], QStringLiteral("127.0.0.1 %1 Connected mode=1 (Logger Mode) data_port=1050 ftp_port=21 serial=\\x0d\\x0aOK \\x1b[2")
+                              .arg(peer->Port()));
+    auto high = StatusPeer(QByteArray::fromHex("01041a0015") + QByteArray("AB\x7f\xe9\\123", 8));
+    const ProbeRun h = Probe({Node(*high), "--limit", "300"});
+    ASSERT_EQ(h.lines.size(), 1);
+    EXPECT_TRUE(h.lines[0].endsWith(QStringLiteral("serial=AB\\x7f\\xe9\\\\123"))) << h.lines[0].toStdString();
+}

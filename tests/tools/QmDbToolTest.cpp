@@ -105,7 +105,7 @@ TEST(QmDbTool, AddedDevicesReadBackByteForByte)
     {
         QFile f(pw);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("logger!\n");
+        f.write("logger!\nftp2\n");
     }
     // A group that does not exist yet is created, as the New Device command does.
     const ToolRun logger = Tool({QStringLiteral("add-device"), QStringLiteral("--dir"), dir.path(), QStringLiteral("--group"), QStringLiteral("South"),
@@ -119,7 +119,7 @@ TEST(QmDbTool, AddedDevicesReadBackByteForByte)
                                    .ftpPassword = "ftp pass", .mapX = 12, .mapY = -3};
     EXPECT_EQ(StoredConfig(dir.path(), 1).toHex().toStdString(), expected::NewDeviceRecord(one).toHex().toStdString());
     const expected::NewDevice two {.group = 2, .alias = "Valley", .password = "logger!", .serial = "DEMO0002", .ip = 0x7F000001,
-                                   .dataPort = 1050, .statusPort = 1100, .mode = 1, .ftpUser = "qm", .ftpPassword = "",
+                                   .dataPort = 1050, .statusPort = 1100, .mode = 1, .ftpUser = "qm", .ftpPassword = "ftp2",
                                    .mapX = 12, .mapY = -3};
     EXPECT_EQ(StoredConfig(dir.path(), 2).toHex().toStdString(), expected::NewDeviceRecord(two).toHex().toStdString());
 
@@ -136,4 +136,48 @@ TEST(QmDbTool, AddedDevicesReadBackByteForByte)
                     QStringLiteral("--password"), QStringLiteral("x")})
                   .code,
               0);
+}
+
+// The tool refuses what the device dialog refuses, so that every device it adds can be edited in the program.
+TEST(QmDbTool, AddDeviceAppliesTheDialogsEntryRules)
+{
+    QTemporaryDir dir;
+    ASSERT_EQ(Tool({QStringLiteral("init"), dir.path()}).code, 0);
+    const auto add = [&](const QString& serial, const QString& data, const QString& status, const QString& ftpUser,
+                         const QByteArray& passwords = "secret1\nftp1\n") {
+        return Tool({QStringLiteral("add-device"), QStringLiteral("--dir"), dir.path(), QStringLiteral("--group"), QStringLiteral("North"),
+                     QStringLiteral("--alias"), QStringLiteral("Hill"), QStringLiteral("--serial"), serial, QStringLiteral("--ip"),
+                     QStringLiteral("10.0.0.1"), QStringLiteral("--data-port"), data, QStringLiteral("--status-port"), status,
+                     QStringLiteral("--ftp-user"), ftpUser},
+                    passwords);
+    };
+    const ToolRun first = add(QStringLiteral("demo0001"), QStringLiteral("2000"), QStringLiteral("2001"), QStringLiteral("qm"));
+    ASSERT_EQ(first.code, 0) << first.err.toStdString();
+
+    struct Refused {
+        const char* name;
+        ToolRun run;
+        const char* message;
+    } cases[] = {
+        {"same serial, other case", add(QStringLiteral("DEMO0001"), QStringLiteral("3000"), QStringLiteral("3001"), QStringLiteral("qm")),
+         "--serial: Device with same Serial already exists!"},
+        {"short serial", add(QStringLiteral("demo2"), QStringLiteral("3000"), QStringLiteral("3001"), QStringLiteral("qm")),
+         "--serial: Please Specify Unique Serial"},
+        {"identical ports", add(QStringLiteral("demo0002"), QStringLiteral("3000"), QStringLiteral("3000"), QStringLiteral("qm")),
+         "--status-port: Identical Ports are not allowed!"},
+        {"port the spin box would move", add(QStringLiteral("demo0002"), QStringLiteral("80"), QStringLiteral("3001"), QStringLiteral("qm")),
+         "--data-port: Please specify a value between 1024 and 65535"},
+        {"same IP and port", add(QStringLiteral("demo0002"), QStringLiteral("2001"), QStringLiteral("3001"), QStringLiteral("qm")),
+         "--status-port: Device with same IP and Port already exists!"},
+        {"ftp user of 17", add(QStringLiteral("demo0002"), QStringLiteral("3000"), QStringLiteral("3001"), QString(17, u'u')),
+         "--ftp-user: FTP User is too Long"},
+        {"no ftp password", add(QStringLiteral("demo0002"), QStringLiteral("3000"), QStringLiteral("3001"), QStringLiteral("qm"), "secret1\n"),
+         "FTP password: FTP Password is too Short"},
+    };
+    for (const Refused& c : cases) {
+        EXPECT_NE(c.run.code, 0) << c.name;
+        EXPECT_TRUE(c.run.err.contains(QLatin1String(c.message))) << c.name << ": " << c.run.err.toStdString();
+    }
+    const ToolRun list = Tool({QStringLiteral("list"), dir.path()});
+    EXPECT_TRUE(list.out.contains(QLatin1String("Devices (1):"))) << list.out.toStdString();
 }

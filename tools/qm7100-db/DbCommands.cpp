@@ -5,6 +5,7 @@
 #include "registry/TDM.h"
 #include "registry/TDev.h"
 #include "registry/TDeviceConfig.h"
+#include "registry/TDeviceEntryRules.h"
 #include "registry/TDeviceGroup.h"
 #include <QFileInfo>
 #include <QMap>
@@ -73,6 +74,23 @@ bool ParseIP(const QString& text, uint32_t& ip)
 QString IPText(uint32_t ip)
 {
     return QStringLiteral("%1.%2.%3.%4").arg(ip >> 24).arg((ip >> 16) & 0xFF).arg((ip >> 8) & 0xFF).arg(ip & 0xFF);
+}
+
+QString OptionOf(TEntryField field)
+{
+    switch (field) {
+    case TEntryField::Groups: return QStringLiteral("--group");
+    case TEntryField::Name: return QStringLiteral("--alias");
+    case TEntryField::IP: return QStringLiteral("--ip");
+    case TEntryField::DataPort: return QStringLiteral("--data-port");
+    case TEntryField::StatusPort: return QStringLiteral("--status-port");
+    case TEntryField::Password: return QStringLiteral("device password");
+    case TEntryField::Serial: return QStringLiteral("--serial");
+    case TEntryField::FTPUser: return QStringLiteral("--ftp-user");
+    case TEntryField::FTPPassword: return QStringLiteral("FTP password");
+    case TEntryField::None: break;
+    }
+    return QString();
 }
 
 } // namespace
@@ -189,14 +207,8 @@ int AddGroup(const QString& dir, const QString& name)
 int AddDevice(const QString& dir, const NewDeviceArgs& a)
 {
     uint32_t ip = 0;
-    if (a.Alias.trimmed().isEmpty())
-        return Fail(QStringLiteral("--alias is required"));
-    if (a.Serial.isEmpty() || a.Serial.size() > 8)
-        return Fail(QStringLiteral("--serial must have 1 to 8 characters"));
     if (!ParseIP(a.IP, ip))
         return Fail(QStringLiteral("--ip must be a dotted IPv4 address"));
-    if (a.DataPort < 1 || a.DataPort > 65535 || a.StatusPort < 1 || a.StatusPort > 65535)
-        return Fail(QStringLiteral("--data-port and --status-port must be 1..65535"));
     const QString mode = a.Mode.toLower();
     if (mode != QStringLiteral("monitor") && mode != QStringLiteral("logger"))
         return Fail(QStringLiteral("--mode must be monitor or logger"));
@@ -205,10 +217,33 @@ int AddDevice(const QString& dir, const NewDeviceArgs& a)
         TDM& dm = reg.dm();
         int32_t groupId = a.GroupID;
         const std::vector<TGroupDescr> groups = dm.ReadAllGroups();
+        QString groupName = a.Group;
         if (groupId >= 0) {
-            if (std::none_of(groups.begin(), groups.end(), [&](const TGroupDescr& g) { return g.ID == groupId; }))
+            const auto it = std::find_if(groups.begin(), groups.end(), [&](const TGroupDescr& g) { return g.ID == groupId; });
+            if (it == groups.end())
                 return Fail(QStringLiteral("no group has ID %1").arg(groupId));
-        } else {
+            groupName = it->Name;
+        }
+
+        // The dialog's own checks, so that the program can edit what the tool stores.
+        TDeviceEntry entry;
+        entry.Group = groupName;
+        entry.Alias = a.Alias;
+        entry.Serial = a.Serial;
+        entry.FirstOctet = int(ip >> 24);
+        entry.IP = ip;
+        entry.DataPort = a.DataPort;
+        entry.StatusPort = a.StatusPort;
+        entry.FTPUser = a.FTPUser;
+        entry.FTPPassword = a.FTPPassword;
+        entry.Password = a.Password;
+        entry.Mode = mode == QStringLiteral("logger") ? 1 : 0;
+        const std::vector<TKnownDevice> known = KnownDevices(dm.ReadAllDevices());
+        const TEntryCheck check = CheckDeviceEntry(entry, false, &known, nullptr);
+        if (!check.Ok())
+            return Fail(QStringLiteral("%1: %2").arg(OptionOf(check.Field), QString::asprintf(check.Message, check.Arg1, check.Arg2)));
+
+        if (groupId < 0) {
             const auto it = std::find_if(groups.begin(), groups.end(), [&](const TGroupDescr& g) { return g.Name == a.Group; });
             if (it != groups.end()) {
                 groupId = it->ID;
@@ -238,13 +273,13 @@ int AddDevice(const QString& dir, const NewDeviceArgs& a)
 
         auto config = std::make_unique<TDeviceConfig>();
         SetDeviceDefaults(*config);
-        config->SetAlias(a.Alias.left(255));
+        config->SetAlias(a.Alias);
         config->SetGroupID(groupId);
-        config->SetPassword(a.Password.left(64));
-        config->SetSerial(a.Serial.toUpper().left(8));
+        config->SetPassword(a.Password);
+        config->SetSerial(a.Serial.toUpper());
         config->SetMode(mode == QStringLiteral("logger") ? dmLogger : dmMonitor);
-        config->SetFTPUser(a.FTPUser.left(64));
-        config->SetFTPPassword(a.FTPPassword.left(64));
+        config->SetFTPUser(a.FTPUser);
+        config->SetFTPPassword(a.FTPPassword);
         config->SetIP(ip);
         config->SetDataPort(a.DataPort);
         config->SetStatusPort(a.StatusPort);

@@ -163,10 +163,13 @@ void MonitorSession::HandlePacket(const QByteArray& p)
 
 void MonitorSession::HandleMeasurement(const QByteArray& p)
 {
+    if (m_limit > 0 && m_handled >= m_limit)
+        return;
     const int previous = m_measurements.LastFrequencyKHz();
     const auto u = m_measurements.Handle(p);
     if (!u)
         return;
+    ++m_handled;
     if (OnMeasurement)
         OnMeasurement();
     if (!m_sink)

@@ -36,6 +36,9 @@ public:
     // Disconnects; Finished follows once the link has ended (at once when there is none).
     void Stop();
 
+    // After this many measurements the rest are dropped, however fast they arrive before the stop.
+    void SetMeasurementLimit(qint64 limit) { m_limit = limit; }
+
     bool Finished() const { return m_finished; }
     bool LoggedIn() const;
     int ExitCode() const { return m_exit; }
@@ -68,6 +71,8 @@ private:
     bool m_stopping = false;
     bool m_finished = false;
     int m_exit = 0;
+    qint64 m_limit = 0; // 0: none
+    qint64 m_handled = 0;
     TSessionOutcome m_outcome = TSessionOutcome::None;
     QByteArray m_lastSession;
     TMeasurementDecoder m_measurements;

@@ -88,6 +88,7 @@ int main(int argc, char** argv)
         qint64 measurements = 0;
         if (args.fleetFile.isEmpty()) {
             single = std::make_unique<MonitorSession>(registry, targets.front(), args.tuneMHz, args.table, PrintLine);
+            single->SetMeasurementLimit(args.count);
             single->OnMeasurement = [&] {
                 if (args.count > 0 && ++measurements == args.count)
                     QTimer::singleShot(0, &app, [&] { single->Stop(); });

@@ -30,6 +30,23 @@ QString JsonString(const QString& s)
     return out + '"';
 }
 
+// The serial comes from the receiver: control and non-ASCII characters are shown escaped, so
+// that a hostile reply can neither split a node's line nor reach the terminal as a sequence.
+QString PlainText(const QString& s)
+{
+    QString out;
+    for (QChar c : s) {
+        const char16_t u = c.unicode();
+        if (u == u'\\')
+            out += QStringLiteral("\\\\");
+        else if (u < 0x20 || u >= 0x7f)
+            out += u <= 0xff ? QString::asprintf("\\x%02x", unsigned(u)) : QString::asprintf("\\u%04x", unsigned(u));
+        else
+            out += c;
+    }
+    return out;
+}
+
 QString Line(const Outcome& o, bool json)
 {
     const TStatusReply r = TStatusReply::Parse(o.reply);
@@ -51,7 +68,7 @@ QString Line(const Outcome& o, bool json)
     if (answered) {
         const char* text = StatusModeText(r.Mode);
         s += QStringLiteral(" mode=%1 (%2) data_port=%3 ftp_port=%4 serial=%5")
-                 .arg(r.Mode).arg(*text ? text : "unknown mode").arg(r.DataPort).arg(r.FTPPort).arg(r.Serial);
+                 .arg(r.Mode).arg(*text ? text : "unknown mode").arg(r.DataPort).arg(r.FTPPort).arg(PlainText(r.Serial));
     }
     if (!o.note.isEmpty())
         s += QStringLiteral(" (%1)").arg(o.note);

@@ -168,3 +168,19 @@ TEST_F(EditDeviceFormTest, TypedGroupNameMeansANewGroup)
     form.cbGroups->setEditText(QStringLiteral("North"));
     EXPECT_EQ(form.SelectedGroup(), group);
 }
+
+// The field holds 16 characters; a longer stored user must not be cut by an edit that leaves it alone.
+TEST_F(EditDeviceFormTest, EditKeepsALongStoredFtpUserUnlessItIsChanged)
+{
+    const QString longUser = QStringLiteral("a-very-long-ftp-user-name-from-the-database");
+    existing->Config()->SetFTPUser(longUser);
+    form.SetMode(TEditDeviceForm::emEdit);
+    form.LoadFromDevice(existing);
+    EXPECT_EQ(form.edFTPUser->text(), longUser.left(16));
+    EXPECT_EQ(form.Entry().FTPUser, longUser);
+
+    form.edFTPUser->setText(QStringLiteral("other"));
+    EXPECT_EQ(form.Entry().FTPUser, QStringLiteral("other"));
+    form.edFTPUser->clear();
+    EXPECT_TRUE(form.Entry().FTPUser.isEmpty()) << "an empty field keeps the stored user later, by the edit rule";
+}
