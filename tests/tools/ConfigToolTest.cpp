@@ -158,7 +158,7 @@ TEST_F(ConfigTool, SchedulerPushToARegistryGroupUploadsOnlyWhatChangedAndReadsBa
                       "--serial", QString("LOG0000%1").arg(i + 1), "--ip", "127.0.0.1", "--data-port",
                       QString::number(holder->fleet->DataPort(i)), "--status-port", QString::number(holder->fleet->StatusPort(i)),
                       "--mode", "logger", "--ftp-user", "qm"},
-                     "field123\nftp\n"),
+                     "field123\nftp1\n"),
                   0);
     }
     // Channel 8 with new limits, and the hold time.
