@@ -42,7 +42,7 @@ TEST(QmMapTool, DemoPictureIsStoredAndMarkersArePlaced)
                       QStringLiteral("--ip"), QStringLiteral("127.0.0.1"), QStringLiteral("--data-port"), QStringLiteral("20011"),
                       QStringLiteral("--status-port"), QStringLiteral("20012"), QStringLiteral("--mode"), QStringLiteral("monitor"),
                       QStringLiteral("--ftp-user"), QStringLiteral("qm")},
-                     "pw\npw\n"),
+                     "pw12\npw12\n"),
               0);
 
     ASSERT_EQ(MapTool({QStringLiteral("demo-picture"), bmp}), 0);
