@@ -129,6 +129,9 @@ void TSimReceiver::AcceptData()
             socket->deleteLater();
             continue;
         }
+        // A close by the last client may still wait in its socket's next read event.
+        if (m_session && m_session->Ended())
+            m_session = nullptr;
         if (m_session || m_resetting) {
             Log(QStringLiteral("data connection from %1 refused: a session is open").arg(peer));
             socket->abort();

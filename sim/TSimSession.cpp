@@ -13,6 +13,8 @@ constexpr int kPiMs = 1000, kPsMs = 1000, kRtMs = 2000, kAfMs = 5000, kClockMs =
 constexpr int kTestResultsDelayMs = 2000;
 constexpr int kTestBufferCapacity = 8;
 constexpr int kMinKHz = 87000, kMaxKHz = 108000;
+// What a receiver holds for a client that does not read; past it the client is dropped.
+constexpr qint64 kMaxUnsentBytes = 256 * 1024;
 
 // True when a periodic send is due; the next time never falls behind now, so a pause (scan,
 // stall) does not turn into a burst of catch-up packets.
@@ -52,6 +54,25 @@ void TSimSession::Close()
     m_closing = true;
     m_loggedIn = false;
     m_socket->disconnectFromHost();
+}
+
+bool TSimSession::Ended()
+{
+    if (m_closing || m_socket->state() != QAbstractSocket::ConnectedState)
+        return true;
+    m_socket->waitForReadyRead(0);
+    return m_closing || m_socket->state() != QAbstractSocket::ConnectedState;
+}
+
+void TSimSession::Write(const QByteArray& bytes)
+{
+    m_socket->write(bytes);
+    if (m_socket->bytesToWrite() <= kMaxUnsentBytes)
+        return;
+    m_rx.Log(QStringLiteral("client dropped: %1 bytes unread").arg(m_socket->bytesToWrite()));
+    m_closing = true;
+    m_loggedIn = false;
+    m_socket->abort();
 }
 
 void TSimSession::ReadSocket()
@@ -530,7 +551,7 @@ void TSimSession::Send(const QByteArray& payload)
     frame.reserve(p.size() + 1);
     frame.append(char(uint8_t(lengthByte)));
     frame.append(p);
-    m_socket->write(frame);
+    Write(frame);
     ++m_sent;
 }
 
@@ -539,10 +560,10 @@ void TSimSession::SendRaw(const QByteArray& bytes, bool framed)
     if (m_closing)
         return;
     if (!framed) {
-        m_socket->write(bytes);
+        Write(bytes);
         return;
     }
     QByteArray frame;
     m_automaton.Encode(bytes.left(255), int(qMin<qsizetype>(bytes.size(), 255)) - 1, frame);
-    m_socket->write(frame);
+    Write(frame);
 }

@@ -21,10 +21,14 @@ public:
     bool Scanning() const { return m_scanning; }
     int PacketsSent() const { return m_sent; }
     void Close();
+    // True once the link is closing or the client has closed it, looking at the socket now
+    // rather than waiting for its next event.
+    bool Ended();
     void SendRaw(const QByteArray& bytes, bool framed);
 
 private:
     void ReadSocket();
+    void Write(const QByteArray& bytes);
     void OnPackets(const TChangeArray& batch, int32_t count);
     void Handle(const QByteArray& p);
     void HandleLogin(const QByteArray& p);
