@@ -115,7 +115,8 @@ TEST(TFMCollectorTest, TrimsInBatchesAndKeepsTheWholeRetention)
     for (int i = 0; i < c.SampleCount(); ++i)
         (c.Sample(i).Time < edge - 1e-12 ? older : inside)++;
     EXPECT_EQ(inside, 1801);  // every sample of the last 180 s
-    EXPECT_GE(older, 0);
+    // Old samples go in batches: some wait for the next one, never more than a batch.
+    EXPECT_GT(older, 0);
     EXPECT_LE(older, TFMCollector::TrimBatch + 1);
     for (int i = 1; i < c.SampleCount(); ++i)
         ASSERT_LT(c.Sample(i - 1).Time, c.Sample(i).Time);

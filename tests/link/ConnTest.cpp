@@ -299,6 +299,14 @@ TEST_F(ConnTest, SendIsReportedEvenWhenTheWriteFails)
     conn->Send(QByteArray("lost"), 3);
     EXPECT_EQ(rec.sent, 1);
     EXPECT_EQ(rec.sentData, "lost");
+    // The failed write itself gives the link up: the link thread drops it while the main
+    // thread still has not seen the peer's close.
+    bool dropped = false;
+    for (int i = 0; i < 250 && !dropped; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        dropped = !conn->Connected();
+    }
+    EXPECT_TRUE(dropped) << "the write did not fail";
     ASSERT_TRUE(WaitFor(stDisconnected)) << Names(rec.statuses);
     EXPECT_FALSE(conn->Connected());
     EXPECT_EQ(rec.statuses.back(), stDisconnected);

@@ -4,6 +4,7 @@
 #include "link/TStatusReply.h"
 #include "support/Wait.h"
 #include <QElapsedTimer>
+#include <QCoreApplication>
 #include <gtest/gtest.h>
 #include <memory>
 #include <vector>
@@ -241,7 +242,11 @@ TEST(ScannerTeardown, FreeingWhileACallbackIsPendingDoesNotHang)
         // destructor then runs while it waits for the thread.
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
     }
-    SUCCEED() << calls << " state changes delivered";
+    // The hand-over ran during the teardown, after the owner's callback was dropped; the
+    // queued wake-up that follows finds nothing left to run.
+    EXPECT_EQ(calls, 0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(calls, 0);
 }
 
 } // namespace
