@@ -1,5 +1,7 @@
 #include "monitor/TMeasurement.h"
 #include "link/PacketMeasurement.h"
+#include <algorithm>
+#include <cmath>
 
 namespace {
 namespace O = MeasurementOffset;
@@ -34,4 +36,10 @@ QString MeasChannelUnit(TMeasChannel channel, const QString& unitText)
     case U::Percent: return QStringLiteral("%");
     }
     return {};
+}
+
+bool TMeasurement::Finite() const
+{
+    return std::all_of(Values.begin(), Values.end(), [](double v) { return std::isfinite(v); }) && std::isfinite(RdsQuality)
+        && std::isfinite(Ber);
 }

@@ -49,5 +49,7 @@ struct TMeasurement {
     uint16_t GroupsB = 0;
 
     double Value(TMeasChannel c) const { return Values[size_t(c)]; }
+    // False when a reading is NaN or infinite: such a packet says nothing and is not shown.
+    bool Finite() const;
     qint64 DeviceTimeMs() const { return qint64(Uptime) * 10; }
 };

@@ -30,6 +30,8 @@
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QLabel>
+#include <QPointer>
+#include <QTimer>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -180,8 +182,19 @@ void TDeviceForm::WireSession()
 {
     TDeviceSession& s = m_session;
     s.OnStatusText = [this](const TStatusBarText& t) { SetStatus(t.Text, Rgb(t.Bar), t.Blink, Rgb(t.Color)); };
+    // A box runs its own event loop. It opens after the packet that raised it has been handled,
+    // so the link keeps flowing meanwhile, and the same text raised again before it closes is
+    // not stacked.
     s.OnMessage = [this](TMessageKind kind, const QString& text) {
-        TDeviceFormServices::Get().MessageBox(text, kind == TMessageKind::Error ? fmError : fmInformation, fbOK);
+        if (m_openMessages.contains(text))
+            return;
+        m_openMessages.insert(text);
+        QTimer::singleShot(0, this, [this, kind, text] {
+            const QPointer<TDeviceForm> alive(this);
+            TDeviceFormServices::Get().MessageBox(text, kind == TMessageKind::Error ? fmError : fmInformation, fbOK);
+            if (alive)
+                m_openMessages.remove(text);
+        });
     };
     s.OnSessionChange = [this] {
         if (m_session.VersionKnown())
@@ -325,7 +338,7 @@ void TDeviceForm::HandleMeasurement(const TChange& change)
     if (ScanRunning)
         EndOfScan();
     const std::optional<TMeasurement> m = TMeasurementDecoder::Decode(change.Data);
-    if (!m)
+    if (!m || !m->Finite())
         return;
     m_display.SetRds(m->RdsFlag);
     m_display.SetStereo(m->Stereo);

@@ -151,6 +151,7 @@ private:
     TStatusLog m_statusLog;
     TMultiDisplay m_display;
     QSet<QCustomPlot*> m_stale;
+    QSet<QString> m_openMessages; // texts whose box is waiting or open
     QString m_lastFirmware; // of the last session that got that far; decides the log page
     bool m_controlsEnabled = false;
     bool m_applying = false;

@@ -133,6 +133,8 @@ void TLedMatrix::SetValue(double v)
 
 void TLedMatrix::SetPosition(int p)
 {
+    // Compared as stored: a value pinned at full scale is not a change.
+    p = std::clamp(p, 0, numCells_ - 1);
     if (p != position_)
         ApplyPosition(p);
 }

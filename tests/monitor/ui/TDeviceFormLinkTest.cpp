@@ -122,6 +122,7 @@ TEST_F(DeviceFormLink, RefusalsAndUnreachableReceivers)
     ASSERT_TRUE(WaitUntil([&] { return StatusText() == "Device Unreachable"; }, kWaitMs));
     EXPECT_EQ(form->StatusImage->BarColor(), QColor(Qt::red));
     EXPECT_EQ(form->StatusImage->TextColor(), QColor(Qt::yellow));
+    ASSERT_TRUE(WaitUntil([&] { return !messages.empty(); }, kWaitMs)); // the box follows the status
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].Kind, fmInformation);
     ASSERT_TRUE(WaitUntil([&] { return form->Panel->btnConnect->isEnabled(); }, kWaitMs));

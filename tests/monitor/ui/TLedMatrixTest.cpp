@@ -191,6 +191,12 @@ TEST(TLedMatrixTest, RedrawsOncePerVisibleChangeAndNeverWhileHidden)
     m->SetValue(50.1); // same cell: no change, no redraw
     m->repaint();      // a plain repaint only copies the picture
     EXPECT_EQ(m->RedrawCount(), base + 3);
+    // Pinned at either end of the scale: one redraw to get there, none while it stays.
+    for (double v : {1e6, 1e6, 200.0, -1e6, -1e6}) {
+        m->SetValue(v);
+        m->repaint();
+    }
+    EXPECT_EQ(m->RedrawCount(), base + 5);
 }
 
 TEST(TLedMatrixTest, ThresholdZoneHelpers)

@@ -1,0 +1,90 @@
+// The device window against a receiver that sends what no sane one would: readings that are
+// not numbers, and serial replies in a flood after the login.
+#include "DeviceFormFixture.h"
+#include "link/PacketMeasurement.h"
+#include "link/PacketSession.h"
+#include "link/Packets.h"
+#include <cmath>
+#include <limits>
+
+using namespace devform;
+using qmtest::WaitUntil;
+
+namespace {
+
+class HostileReceiver : public DeviceFormFixture {
+protected:
+    void Live()
+    {
+        StartSim({});
+        MakeDevice();
+        ShowAndConnect();
+        ASSERT_TRUE(WaitLive());
+    }
+};
+
+} // namespace
+
+TEST_F(HostileReceiver, NonFiniteReadingsNeverReachCollectorsOrDisplays)
+{
+    Live();
+    const TFMCollector& mpx = form->Readings().Collector(mcMpx);
+    ASSERT_TRUE(WaitUntil([&] { return mpx.SampleCount() > 0; }, kWaitMs)) << "buffering ends";
+
+    TMeasurementPacket p;
+    p.FrequencyKHz = 98500;
+    p.Mpx = std::numeric_limits<float>::quiet_NaN();
+    p.Rf = std::numeric_limits<float>::infinity();
+    const QByteArray tuned = p.Build();
+    // A whole packet of zeros but a NaN MPX, frequency 0 included.
+    const QByteArray zeros = QByteArray::fromHex("0e0000000000000000c07f") + QByteArray(49, '\0');
+    ASSERT_EQ(zeros.size(), 60);
+    for (int i = 0; i < 200; ++i)
+        holder->fleet->SendRaw(0, i % 2 ? tuned : zeros);
+    qmtest::Spin(2000);
+
+    EXPECT_TRUE(std::isfinite(mpx.Mean()));
+    EXPECT_TRUE(std::isfinite(mpx.Maximum()));
+    const std::vector<TDevBin>& bins = mpx.Bins();
+    EXPECT_TRUE(std::none_of(bins.begin(), bins.end(), [](const TDevBin& b) { return !std::isfinite(b.Value); }));
+    EXPECT_TRUE(std::isfinite(form->Readings().Stats(mcRf).Maximum));
+    EXPECT_EQ(form->Display().Value(), 98500) << "a dropped packet does not retune the display";
+    EXPECT_EQ(form->Session().AuthState(), asLoggedIn);
+}
+
+// Each box runs its own event loop, so more replies arrive while it is open; they still send the
+// password again, yet the box is not stacked.
+TEST_F(HostileReceiver, SerialRepliesWhileLoggedInRaiseOneBoxAtATime)
+{
+    Live();
+    int open = 0, most = 0;
+    bool flooded = false;
+    TDeviceFormServices s = TDeviceFormServices::Get();
+    s.MessageBox = [&](const QString& text, TFormMsgKind kind, int) {
+        messages.push_back({text, kind});
+        most = std::max(most, ++open);
+        if (!flooded) {
+            flooded = true;
+            for (int i = 0; i < 10; ++i) {
+                holder->fleet->SendRaw(0, TSerialReplyPacket{"SIM00001"}.Build());
+                qmtest::Spin(100);
+            }
+            qmtest::Spin(500);
+        }
+        --open;
+        return int(fbOK);
+    };
+    TDeviceFormServices::Install(s);
+    holder->fleet->SendRaw(0, TSerialReplyPacket{"SIM00001"}.Build());
+    ASSERT_TRUE(WaitUntil([&] { return flooded && open == 0; }, kWaitMs));
+    qmtest::Spin(500);
+
+    EXPECT_EQ(most, 1);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].Text, QStringLiteral("Get Serial While Authenticated!"));
+    EXPECT_EQ(messages[0].Kind, fmError);
+    // Every reply was answered with the password, as before.
+    EXPECT_TRUE(WaitUntil([&] { return holder->Lines().filter(QStringLiteral("login repeated")).size() == 11; }, kWaitMs))
+        << holder->Lines().filter(QStringLiteral("login")).join('\n').toStdString();
+    EXPECT_EQ(form->Session().AuthState(), asLoggedIn);
+}
