@@ -1,5 +1,6 @@
-// Renders every live-view widget the way the device window uses it and saves the pictures
-// (into $QM_SHOT_DIR when set, else a temporary folder) so their look can be inspected.
+// Renders every live-view widget the way the device window uses it, checks something visible
+// in each picture and saves the pictures (into $QM_SHOT_DIR when set, else a temporary folder)
+// so their look can be inspected.
 #include "analysis/TFMCollector.h"
 #include "analysis/ui/FMCollectorChart.h"
 #include "analysis/ui/TDistributionGraph.h"
@@ -17,10 +18,13 @@
 #include <QDir>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 #include <cmath>
+#include <cstdlib>
+#include <vector>
 #include <gtest/gtest.h>
 
 namespace {
@@ -41,6 +45,24 @@ protected:
         const QPixmap shot = w.grab();
         ASSERT_FALSE(shot.isNull()) << name.toStdString();
         ASSERT_TRUE(shot.save(QDir(out_).filePath(name + ".png"))) << name.toStdString();
+    }
+
+    // The centre pixel of a meter's cell as the meter draws itself.
+    static QColor CellColour(TLedMatrix& m, int cell)
+    {
+        return m.grab().toImage().pixelColor(m.CellRect(cell).center());
+    }
+    // Pixels of the picture inside `r` close to `c`.
+    static int CountNear(const QImage& img, const QRect& r, const QColor& c, int tolerance = 40)
+    {
+        int n = 0;
+        const QRect area = r.intersected(img.rect());
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x) {
+                const QColor p = img.pixelColor(x, y);
+                n += std::abs(p.red() - c.red()) + std::abs(p.green() - c.green()) + std::abs(p.blue() - c.blue()) <= tolerance;
+            }
+        return n;
     }
 
     static void PanelLook(QWidget& w)
@@ -98,6 +120,7 @@ TEST_F(WidgetGalleryTest, MainPageMeters)
     auto* grid = new QGridLayout(&panel);
     grid->setHorizontalSpacing(14);
     int col = 0;
+    TLedMatrix* rfMeter = nullptr;
     for (const TMeterSpec& s : specs) {
         auto* caption = new QLabel(s.Caption);
         QFont bold = caption->font();
@@ -116,8 +139,10 @@ TEST_F(WidgetGalleryTest, MainPageMeters)
         SetLedScale(*meter, s.Step);
         if (QString(s.Caption).startsWith("MPX"))
             meter->SetColorsAt({0, 75, 80}, {Qt::black, QColor(0, 255, 0), QColor(255, 255, 0), QColor(255, 0, 0)});
-        else if (QString(s.Caption) == "RF")
+        else if (QString(s.Caption) == "RF") {
             meter->SetColorsAt({0, 20}, {Qt::black, QColor(255, 0, 0), QColor(0, 255, 0)});
+            rfMeter = meter;
+        }
         else if (QString(s.Caption) == "PILOT")
             meter->SetColorsAt({0, 6, 8}, {Qt::black, QColor(0, 255, 0), QColor(255, 255, 0), QColor(255, 0, 0)});
         ApplyLedTheme(*meter, col == 3 || col == 4 ? ltSemiSharp : ltSharp);
@@ -129,6 +154,14 @@ TEST_F(WidgetGalleryTest, MainPageMeters)
         ++col;
     }
     Save(panel, "main_meters");
+    // RF 61.3 of 90 on 130 cells: a green cell below the value is lit, one above the peak dim.
+    ASSERT_NE(rfMeter, nullptr);
+    const QColor lit = CellColour(*rfMeter, 60), dim = CellColour(*rfMeter, 120), red = CellColour(*rfMeter, 10);
+    EXPECT_GT(lit.green(), 200);
+    EXPECT_LT(lit.red(), 80);
+    EXPECT_LT(dim.green(), lit.green() - 60);
+    EXPECT_GT(red.red(), 200);
+    EXPECT_LT(red.green(), 80);
 }
 
 TEST_F(WidgetGalleryTest, BottomMetersAndThemes)
@@ -163,6 +196,9 @@ TEST_F(WidgetGalleryTest, BottomMetersAndThemes)
     grid->addWidget(new QLabel("RDS Quality"), 6, 0);
     grid->addWidget(quality, 6, 1);
     Save(panel, "bottom_meters");
+    // 87 % on 100 cells: cell 50 lit, cell 95 dimmer.
+    const QColor lit = CellColour(*quality, 50), dim = CellColour(*quality, 95);
+    EXPECT_GT(lit.lightness(), dim.lightness() + 30) << lit.name().toStdString() << " " << dim.name().toStdString();
 }
 
 TEST_F(WidgetGalleryTest, GroupDetectorAndStatusBar)
@@ -193,13 +229,21 @@ TEST_F(WidgetGalleryTest, GroupDetectorAndStatusBar)
                   {"Connecting...", Qt::yellow, Qt::black, true},
                   {"Connected, logged in.", QColor(0, 200, 0), Qt::white, false},
                   {"Connection refused!", Qt::red, Qt::white, true}};
+    std::vector<TDeviceStatusBar*> bars;
     for (const auto& s : states) {
         auto* bar = new TDeviceStatusBar;
         bar->setMinimumWidth(560);
         bar->SetStatus(s.Text, s.Bar, s.Blink, s.Ink);
         layout->addWidget(bar);
+        bars.push_back(bar);
     }
     Save(panel, "group_detector_status");
+    // Each bar shows its colour and its text in its ink.
+    for (size_t i = 0; i < bars.size(); ++i) {
+        const QImage img = bars[i]->grab().toImage();
+        EXPECT_GT(CountNear(img, img.rect(), states[i].Bar), img.width() * img.height() / 3) << states[i].Text;
+        EXPECT_GT(CountNear(img, img.rect(), states[i].Ink, 120), 10) << states[i].Text;
+    }
 }
 
 TEST_F(WidgetGalleryTest, ChannelTable)
@@ -225,6 +269,14 @@ TEST_F(WidgetGalleryTest, ChannelTable)
     grid.selectRow(2);
     const QPixmap shot = grid.grab();
     ASSERT_TRUE(shot.save(QDir(out_).filePath("channel_table.png")));
+    // Text is drawn in the cells below the header: dark glyphs on the light grid.
+    const QImage img = shot.toImage();
+    const int header = grid.horizontalHeader()->height() + grid.frameWidth();
+    int dark = 0;
+    for (int y = header; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            dark += img.pixelColor(x, y).lightness() < 90;
+    EXPECT_GT(dark, 300);
 }
 
 TEST_F(WidgetGalleryTest, TimeAndDistributionCharts)
@@ -259,6 +311,9 @@ TEST_F(WidgetGalleryTest, TimeAndDistributionCharts)
     ShowWindow(mpx, &spectrum, 1, false);
     ShowWindow(rf, &spectrum, 8, false);
     ASSERT_TRUE(spectrum.savePng(QDir(out_).filePath("chart_spectrum.png"), 760, 330));
+    const QImage lines = spectrum.toPixmap(760, 330).toImage();
+    EXPECT_GT(CountNear(lines, lines.rect(), QColor(255, 60, 60), 90), 30) << "the MPX line";
+    EXPECT_GT(CountNear(lines, lines.rect(), QColor(60, 160, 255), 90), 30) << "the RF line";
 
     QCustomPlot dev;
     auto* area = new TDistributionGraph(dev.xAxis, dev.yAxis);
@@ -268,6 +323,11 @@ TEST_F(WidgetGalleryTest, TimeAndDistributionCharts)
     dev.xAxis->setRange(0, 130);
     dev.yAxis->setRange(0, 105);
     ASSERT_TRUE(dev.savePng(QDir(out_).filePath("chart_deviation.png"), 760, 330));
+    // The distribution is drawn: its area takes a good part of the plot.
+    const QImage area_ = dev.toPixmap(760, 330).toImage();
+    const QColor background = area_.pixelColor(dev.axisRect()->rect().topRight() + QPoint(-3, 3));
+    EXPECT_GT(dev.axisRect()->rect().width() * dev.axisRect()->rect().height() - CountNear(area_, dev.axisRect()->rect(), background, 20),
+              dev.axisRect()->rect().width() * dev.axisRect()->rect().height() / 10);
 }
 
 } // namespace
