@@ -1,7 +1,7 @@
 #include "app/Translate.h"
+#include "registry/TIniFile.h"
 #include <QDir>
 #include <QFileInfo>
-#include <QSettings>
 #include <clocale>
 #include <cstdarg>
 #include <libintl.h>
@@ -28,6 +28,15 @@ QString TrFormat(const char* format, ...)
     return result;
 }
 
+QString StartupLanguage(const QString& binDir)
+{
+    // Read as the settings code reads and writes it: names match without regard to case.
+    const QString file = QDir(binDir).filePath(QStringLiteral("conf/qm7100.ini"));
+    if (!QFileInfo::exists(file))
+        return QString();
+    return TIniFile(file).ReadString(QStringLiteral("Application"), QStringLiteral("Lang"), QStringLiteral("en")).left(5);
+}
+
 QString SetupTranslation(const QString& binDir)
 {
     std::setlocale(LC_ALL, "");
@@ -35,11 +44,8 @@ QString SetupTranslation(const QString& binDir)
     bindtextdomain(kDomain, localeDir.constData());
     bind_textdomain_codeset(kDomain, "UTF-8");
 
-    const QString ini = QDir(binDir).filePath(QStringLiteral("conf/qm7100.ini"));
-    QString code;
-    if (QFileInfo::exists(ini)) {
-        QSettings settings(ini, QSettings::IniFormat);
-        code = settings.value(QStringLiteral("Application/Lang"), QStringLiteral("en")).toString().left(5);
+    const QString code = StartupLanguage(binDir);
+    if (!code.isEmpty()) {
         // gettext honours LANGUAGE only outside the "C" locale, so fall back to a UTF-8 one.
         const char* current = std::setlocale(LC_MESSAGES, nullptr);
         if (!current || qstrcmp(current, "C") == 0 || qstrcmp(current, "POSIX") == 0)

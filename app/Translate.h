@@ -12,6 +12,8 @@ QString TrFormat(const char* format, ...);
 // without the key, the system's language when there is no file. Returns the code chosen
 // (empty for the system's language).
 QString SetupTranslation(const QString& binDir);
+// The code SetupTranslation picks, without binding anything.
+QString StartupLanguage(const QString& binDir);
 
 // The code of the language in use ("en" when nothing more specific is known).
 QString CurrentLanguage();

@@ -272,6 +272,9 @@ void TDeviceTree::MoveNode(QTreeWidgetItem* node, QTreeWidgetItem* sibling, bool
     } else {
         takeTopLevelItem(indexOfTopLevelItem(node));
         insertTopLevelItem(indexOfTopLevelItem(sibling) + (after ? 1 : 0), node);
+        // The view forgets a taken row's span; a group row spans the whole row again.
+        node->setFirstColumnSpanned(true);
+        FillGroupRow(node);
     }
     node->setExpanded(expanded);
     SelectNode(node);

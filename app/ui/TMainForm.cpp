@@ -11,10 +11,10 @@
 #include "app/ui/TProgressForm.h"
 #include "app/ui/TSplash.h"
 #include "app/ui/TTreeCommands.h"
-#include "link/TProtocolAutomata.h"
 #include "map/ui/TMap.h"
 #include "registry/DatabaseSetup.h"
 #include "registry/FbError.h"
+#include "registry/RegistryLoader.h"
 #include "registry/TDM.h"
 #include "registry/TDev.h"
 #include "registry/TDevManager.h"
@@ -157,32 +157,19 @@ void TMainForm::Prepare()
 void TMainForm::LoadRegistry()
 {
     StepText("Load Groups");
-    for (const TGroupDescr& g : m_dm->ReadAllGroups()) {
-        auto group = std::make_unique<TDeviceGroup>();
-        group->ID = g.ID;
-        group->Name = g.Name;
-        group->SubPos = g.SubPos;
-        m_registry->AddGroup(std::move(group));
-    }
+    RegistryLoader::LoadGroups(*m_dm, *m_registry);
     StepText("Load Devices");
-    const TDateTime now = NowDateTime();
-    for (const TDeviceDescr& d : m_dm->ReadAllDevices()) {
-        auto dev = std::make_unique<TDev>();
-        dev->ID = d.ID;
-        dev->SetSubPos(d.SubPos);
-        auto cfg = std::make_unique<TDeviceConfig>();
-        cfg->FromBytes(d.Config);
-        cfg->SetLastDownload(now); // scheduled downloads count from the start of the program
-        dev->SetConfig(std::move(cfg));
-        PrepareDevice(dev.get());
-        dev->SetAutomaton(std::make_unique<TPAQM7100>());
-        m_registry->Add(std::move(dev));
-    }
+    RegistryLoader::LoadDevices(*m_dm, *m_registry, NowDateTime(), DeviceFormFactory());
+}
+
+std::function<TDeviceFormBase*(TDev*)> TMainForm::DeviceFormFactory()
+{
+    return [this](TDev* d) { return CreateDeviceForm(d); };
 }
 
 void TMainForm::PrepareDevice(TDev* dev)
 {
-    dev->FormFactory = [this](TDev* d) { return CreateDeviceForm(d); };
+    dev->FormFactory = DeviceFormFactory();
 }
 
 TDeviceFormBase* TMainForm::CreateDeviceForm(TDev* dev)
@@ -333,7 +320,9 @@ void TMainForm::Save()
         else
             m_settings.SetTreeHeight(vtrDevices->height());
         try {
-            m_dm->SaveCommon(m_settings);
+            if (!m_dm->SaveCommon(m_settings))
+                MessageBox(Tr("Unable to Save Settings to") + QLatin1Char(' ') + QDir::toNativeSeparators(m_dm->IniFile()) + Tr("!"),
+                           mkError, mbOK);
         } catch (const FbError& e) {
             qWarning().noquote() << e.Message();
         }

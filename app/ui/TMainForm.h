@@ -82,6 +82,7 @@ private:
     void StepText(const char* text);
     void LoadRegistry();
     void PrepareDevice(TDev* dev);
+    std::function<TDeviceFormBase*(TDev*)> DeviceFormFactory();
     TDeviceFormBase* CreateDeviceForm(TDev* dev);
     void Request(void* sender, int32_t request);
     void StatusListener(TDev* dev, TConnStatus status);

@@ -156,12 +156,14 @@ void TTreeCommands::ConnectGroup()
     TDev* chosen = PickConnectable(*m_ctx.Registry, nodes, memo);
     for (const QString& line : memo)
         progress.AddLine(line);
-    progress.HideProgress();
     if (chosen) {
+        progress.HideProgress();
         ViewDevice(chosen);
         chosen->Connect();
     } else {
+        // The memo says why each receiver was passed over; it stays up while the message is read.
         TBaseForm::MessageBox(unable, mkError, mbOK);
+        progress.HideProgress();
     }
     Done();
 }

@@ -289,13 +289,17 @@ TEST_F(DeviceCommandsTest, ConnectGroupPicksTheFirstFreeReceiverWithItsSerial)
 
     // Without the free one nothing is available.
     form->Registry()->Remove(devs[2]);
-    ModalScript none({[](QWidget* w) {
+    // The reasons stay in sight while the message is read; the progress window goes after it.
+    ModalScript none({[&](QWidget* w) {
         EXPECT_EQ(ModalScript::Text(w), QStringLiteral("No Available Devices!\nUnable to Connect!"));
+        EXPECT_TRUE(form->Progress()->isVisible());
+        EXPECT_TRUE(form->Progress()->infoMemo->toPlainText().contains(QStringLiteral("Busy - Busy! [GSM Mode]")));
         ModalScript::Press(w, QMessageBox::Ok);
     }});
     form->Tree()->SelectNode(GroupNode(*form, QStringLiteral("Sims")));
     form->Actions()->Action(acGroupConnect)->trigger();
     EXPECT_EQ(none.Remaining(), 0);
+    EXPECT_FALSE(form->Progress()->isVisible());
 }
 
 TEST_F(DeviceCommandsTest, ConnectGroupOnAnEmptyGroupSaysSo)

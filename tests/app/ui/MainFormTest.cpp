@@ -7,6 +7,9 @@
 #include "registry/TDeviceConfig.h"
 #include "registry/TDeviceGroup.h"
 #include <QAction>
+#include "link/TDateTime.h"
+#include <QDir>
+#include <QFile>
 #include <QInputDialog>
 #include <QSplitter>
 
@@ -126,6 +129,15 @@ TEST_F(MainFormFixture, GroupsAreCreatedMovedAndRemovedAndKeepTheirOrder)
         f->Actions()->Action(acMoveUpGroup)->trigger();
         EXPECT_EQ(f->Tree()->topLevelItem(0)->text(0), QStringLiteral("East"));
         EXPECT_FALSE(f->Actions()->Action(acMoveUpGroup)->isEnabled());
+        f->Actions()->Action(acMoveDownGroup)->trigger();
+        f->Actions()->Action(acMoveUpGroup)->trigger();
+        // Moved rows keep their count beside the name and span the whole row.
+        for (int i = 0; i < f->Tree()->topLevelItemCount(); ++i) {
+            QTreeWidgetItem* g = f->Tree()->topLevelItem(i);
+            EXPECT_TRUE(g->isFirstColumnSpanned()) << g->text(0).toStdString();
+            EXPECT_TRUE(g->data(TDeviceTree::colGroup, TDeviceTreeDelegate::StaticTextRole).toString().startsWith(u'['))
+                << g->text(0).toStdString();
+        }
 
         // A group that still holds devices stays.
         f->Tree()->SelectNode(GroupNode(*f, QStringLiteral("South")));
@@ -232,4 +244,56 @@ TEST_F(MainFormFixture, HelpWithoutItsFileSaysSo)
     }});
     f->Actions()->Action(acHelp)->trigger();
     EXPECT_EQ(script.Remaining(), 0);
+}
+
+// The language lives in the ini file between runs; a file that cannot be written is told once, by name.
+TEST_F(MainFormFixture, UnwritableIniIsReportedOnceNamingTheFile)
+{
+    auto f = Open();
+    const QString ini = f->DataModule()->IniFile();
+    QFile::remove(ini);
+    ASSERT_TRUE(QDir().mkpath(ini)) << "a folder where the file should be";
+    QString shown;
+    ModalScript script({[&](QWidget* w) {
+        shown = ModalScript::Text(w);
+        ModalScript::Press(w, QMessageBox::Ok);
+    }});
+    f.reset();
+    EXPECT_EQ(script.Remaining(), 0);
+    EXPECT_EQ(script.Shown(), 1);
+    EXPECT_TRUE(script.Unexpected.isEmpty());
+    EXPECT_TRUE(shown.contains(QDir::toNativeSeparators(ini))) << shown.toStdString();
+}
+
+// The program's own start-up load: each device gets its stored record, its window factory and
+// automaton, and a recurring download counts its interval from the start, not from the stored time.
+TEST_F(MainFormFixture, StartUpLoadStartsTheDownloadIntervalsAtTheStart)
+{
+    {
+        auto f = Open();
+        TDev* bravo = f->Registry()->Devices(1);
+        ASSERT_EQ(bravo->Config()->Alias(), QStringLiteral("Bravo"));
+        bravo->Config()->SetAutoDownload(2);
+        bravo->Config()->SetDownloadEvery(5);
+        bravo->Config()->SetLastDownload(1.0); // long ago
+        f->DataModule()->UpdateDevice(bravo);
+    }
+    const TDateTime before = NowDateTime();
+    auto f = Open();
+    const TDateTime after = NowDateTime();
+    ASSERT_EQ(f->Registry()->Count(), 3);
+    for (int i = 0; i < f->Registry()->Count(); ++i) {
+        TDev* d = f->Registry()->Devices(i);
+        EXPECT_TRUE(d->FormFactory != nullptr);
+        EXPECT_NE(d->Automaton(), nullptr);
+        EXPECT_GE(d->Config()->LastDownload(), before);
+        EXPECT_LE(d->Config()->LastDownload(), after);
+    }
+    TDev* bravo = f->Registry()->Devices(1);
+    EXPECT_EQ(bravo->Config()->DownloadEvery(), 5);
+    constexpr TDateTime kMinute = 1.0 / 1440;
+    EXPECT_TRUE(TDownloadSchedule::Due(*f->Registry(), after + 4 * kMinute).empty());
+    const auto due = TDownloadSchedule::Due(*f->Registry(), before + 5 * kMinute + 1.0 / 86400);
+    ASSERT_EQ(due.size(), 1u);
+    EXPECT_EQ(due[0].Dev, bravo);
 }
