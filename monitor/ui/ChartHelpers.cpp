@@ -28,6 +28,21 @@ void SetPenColour(QCPAbstractItem* item, const QColor& c)
 
 } // namespace
 
+QRect LabelBoxOnLine(const QRect& plot, const QSize& size, int y, bool alignRight)
+{
+    QRect box(QPoint(0, 0), size);
+    box.moveCenter(QPoint(box.center().x(), y));
+    if (alignRight)
+        box.moveRight(plot.right() - 10);
+    else
+        box.moveLeft(plot.left() + 10);
+    if (box.bottom() + kBoxMargin > plot.bottom())
+        box.moveBottom(plot.bottom() - kBoxMargin);
+    if (box.top() - kBoxMargin < plot.top())
+        box.moveTop(plot.top() + kBoxMargin);
+    return box;
+}
+
 void DrawLabelBox(QPainter& painter, const QRect& textRect, const QString& text, const QColor& frame, bool monochrome)
 {
     const QRect outer = textRect.adjusted(-kBoxMargin, -kBoxMargin, kBoxMargin, kBoxMargin);

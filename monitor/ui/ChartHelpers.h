@@ -24,6 +24,11 @@ void ApplyChartColours(QCustomPlot* chart, const TDeviceConfig& config);
 void DrawCursorLabel(QPainter& painter, QCustomPlot* chart, const QString& text, double value,
                      const QColor& cursorColour, bool atTop, bool vertical, bool monochrome = false);
 
+// Where a label box of text `size` goes for a horizontal line at pixel y: centred on the line,
+// 10 pixels in from the plot's left or right edge, and moved up or down so that its frame stays
+// inside the plot (a line at 0 % lies on the plot's bottom edge).
+QRect LabelBoxOnLine(const QRect& plot, const QSize& size, int y, bool alignRight);
+
 // The text's extent grown by 4 pixels, framed in frame and filled light; text in black.
 void DrawLabelBox(QPainter& painter, const QRect& textRect, const QString& text, const QColor& frame, bool monochrome = false);
 

@@ -9,6 +9,7 @@
 #include <QLocale>
 #include <QRadioButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -92,6 +93,7 @@ TDeviationPage::TDeviationPage(const TTranslator& tr, QWidget* parent) : QWidget
     MPXToolVP = MakeCursor(chMPXDev, "MPXToolVP");
     MPXToolVN = MakeCursor(chMPXDev, "MPXToolVN");
     new TChartOverlay(chMPXDev, [this](QCPPainter* p) { AfterDraw(p); });
+    connect(chMPXDev, &QCustomPlot::beforeReplot, this, &TDeviationPage::FitTicks);
     connect(chMPXDev, &QCustomPlot::afterReplot, this, [this] { Q_EMIT Drawn(chMPXDev); });
     connect(chMPXDev, &QCustomPlot::mousePress, this, &TDeviationPage::MousePress);
     connect(chMPXDev, &QCustomPlot::mouseMove, this, &TDeviationPage::MouseMove);
@@ -107,6 +109,8 @@ TDeviationPage::TDeviationPage(const TTranslator& tr, QWidget* parent) : QWidget
     QFont bold = lbDeviationInfo->font();
     bold.setBold(true);
     lbDeviationInfo->setFont(bold);
+    // The Pos/Neg text is longer than the page is wide at the window's minimum size.
+    lbDeviationInfo->setWordWrap(true);
     connect(rbTotal, &QRadioButton::clicked, this, &TDeviationPage::ModeClicked);
     connect(rbPosNeg, &QRadioButton::clicked, this, &TDeviationPage::ModeClicked);
 
@@ -136,6 +140,18 @@ void TDeviationPage::ApplyMode()
     srMPXDevNeg->setVisible(posNeg);
     MPXToolVP->setVisible(posNeg);
     MPXToolVN->setVisible(posNeg);
+}
+
+void TDeviationPage::FitTicks()
+{
+    auto ticker = chMPXDev->xAxis->ticker().dynamicCast<TSuffixTicker>();
+    if (!ticker)
+        return;
+    const QFontMetrics fm(chMPXDev->xAxis->tickLabelFont());
+    const int label = fm.horizontalAdvance(QStringLiteral("-130 ") + m_unit) * 3 / 2;
+    const int plot = chMPXDev->axisRect()->width();
+    const int width = plot > 0 ? plot : chMPXDev->width() - 60; // before the first layout
+    ticker->setTickCount(std::clamp(width / std::max(1, label), 2, 14));
 }
 
 void TDeviationPage::SetModeRange()
@@ -231,12 +247,7 @@ void TDeviationPage::DrawSideLabel(QCPPainter* p, TSide s, int lineRight, bool a
     p->drawLine(QLineF(plot.left(), y, lineRight, y));
     const TCursorSide side = s == sdTotal ? TCursorSide::Total : s == sdPos ? TCursorSide::Pos : TCursorSide::Neg;
     const QString text = DeviationCursorText(side, CursorKey(s), m_unit, share, m_tr);
-    QRect box(QPoint(0, 0), QFontMetrics(p->font()).size(Qt::TextSingleLine, text));
-    box.moveCenter(QPoint(box.center().x(), y));
-    if (alignRight)
-        box.moveRight(plot.right() - 10);
-    else
-        box.moveLeft(plot.left() + 10);
+    const QRect box = LabelBoxOnLine(plot, QFontMetrics(p->font()).size(Qt::TextSingleLine, text), y, alignRight);
     DrawLabelBox(*p, box, text, kLineRed);
 }
 

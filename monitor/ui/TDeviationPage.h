@@ -60,6 +60,8 @@ Q_SIGNALS:
 
 private:
     void AfterDraw(QCPPainter* p);
+    // As many bottom-axis ticks as their labels leave room for.
+    void FitTicks();
     // Puts the cursor on the default deviation unless it stands on a point of its series.
     void SettleCursor(TSide s, double fallback);
     void DrawSideLabel(QCPPainter* p, TSide s, int lineRight, bool alignRight);

@@ -27,19 +27,35 @@ QLabel* Caption(const QString& text, QWidget* parent)
 TRdsPage::TRdsPage(const TTranslator& tr, QWidget* parent) : QWidget(parent), m_tr(tr)
 {
     m_lamps = MakeStatusLamps(this);
+    // Laid out to show every text whole at the window's minimum size: the frequency list beside
+    // the programme and the radiotexts, clock time beside the group detector.
     auto* grid = new QGridLayout(this);
-    grid->setContentsMargins(8, 8, 8, 8);
-    grid->setSpacing(8);
-    grid->addWidget(BuildProgramme(tr), 0, 0, 1, 2);
-    grid->addWidget(BuildRadioText(tr), 1, 0, 1, 2);
-    grid->addWidget(BuildClock(tr), 2, 0);
-    grid->addWidget(BuildAltFreqs(tr), 2, 1, 2, 1);
-    grid->addWidget(BuildGroups(tr), 3, 0);
-    grid->addWidget(BuildQuality(tr), 4, 0, 1, 2);
-    grid->setColumnStretch(0, 3);
-    grid->setColumnStretch(1, 1);
-    grid->setRowStretch(5, 1);
+    grid->setContentsMargins(6, 4, 6, 4);
+    grid->setSpacing(4);
+    grid->addWidget(BuildProgramme(tr), 0, 0);
+    grid->addWidget(BuildRadioText(tr), 1, 0);
+    grid->addWidget(BuildAltFreqs(tr), 0, 1, 2, 1);
+    auto* middle = new QHBoxLayout;
+    middle->setSpacing(4);
+    middle->addWidget(BuildClock(tr));
+    middle->addWidget(BuildGroups(tr), 1);
+    grid->addLayout(middle, 2, 0, 1, 2);
+    grid->addWidget(BuildQuality(tr), 3, 0, 1, 2);
+    grid->setColumnStretch(0, 1);
+    grid->setRowStretch(4, 1);
 }
+
+namespace {
+// Group boxes keep their insides close, so the page fits the window's minimum height.
+template <class L>
+L* Inside(QGroupBox* box)
+{
+    auto* l = new L(box);
+    l->setContentsMargins(6, 2, 6, 4);
+    l->setVerticalSpacing(2);
+    return l;
+}
+} // namespace
 
 QLineEdit* TRdsPage::Field(const char* name, int chars, bool wide)
 {
@@ -59,7 +75,7 @@ QLineEdit* TRdsPage::Field(const char* name, int chars, bool wide)
 QGroupBox* TRdsPage::BuildProgramme(const TTranslator& tr)
 {
     auto* box = new QGroupBox(tr("Programme"), this);
-    auto* g = new QGridLayout(box);
+    auto* g = Inside<QGridLayout>(box);
     edPI = Field("edPI", 4);
     lbPI = Caption(tr("PI"), box);
     lbPI->setObjectName(QStringLiteral("lbPI"));
@@ -101,8 +117,8 @@ QString TRdsPage::Ruler(int length)
 QGroupBox* TRdsPage::BuildRadioText(const TTranslator& tr)
 {
     auto* box = new QGroupBox(tr("Radiotext"), this);
-    auto* g = new QGridLayout(box);
-    g->setVerticalSpacing(1);
+    auto* g = Inside<QGridLayout>(box);
+    g->setVerticalSpacing(0);
     edRTA = Field("edRTA", 64, true);
     edRTB = Field("edRTB", 64, true);
     int row = 0;
@@ -123,7 +139,7 @@ QGroupBox* TRdsPage::BuildRadioText(const TTranslator& tr)
 QGroupBox* TRdsPage::BuildClock(const TTranslator& tr)
 {
     auto* box = new QGroupBox(tr("Clock Time"), this);
-    auto* g = new QGridLayout(box);
+    auto* g = Inside<QGridLayout>(box);
     ctDAY = Field("ctDAY", 2);
     ctMonth = Field("ctMonth", 3);
     ctYear = Field("ctYear", 4);
@@ -149,7 +165,7 @@ QGroupBox* TRdsPage::BuildClock(const TTranslator& tr)
 QGroupBox* TRdsPage::BuildAltFreqs(const TTranslator& tr)
 {
     auto* box = new QGroupBox(tr("Alternative Frequencies"), this);
-    auto* g = new QGridLayout(box);
+    auto* g = Inside<QGridLayout>(box);
     AFList = new QListWidget(box);
     AFList->setObjectName(QStringLiteral("AFList"));
     DeviceFormLook::RdsField(AFList, true);
@@ -172,9 +188,8 @@ QGroupBox* TRdsPage::BuildAltFreqs(const TTranslator& tr)
 QGroupBox* TRdsPage::BuildGroups(const TTranslator& tr)
 {
     auto* box = new QGroupBox(tr("GROUP DETECTOR"), this);
-    auto* g = new QGridLayout(box);
+    auto* g = Inside<QGridLayout>(box);
     g->setHorizontalSpacing(4);
-    g->setVerticalSpacing(3);
     g->addWidget(new QLabel(tr("Type A"), box), 1, 0);
     g->addWidget(new QLabel(tr("Type B"), box), 2, 0);
     for (int n = 0; n < 16; ++n) {
@@ -198,7 +213,7 @@ QGroupBox* TRdsPage::BuildGroups(const TTranslator& tr)
 QGroupBox* TRdsPage::BuildQuality(const TTranslator& tr)
 {
     auto* box = new QGroupBox(tr("Reception"), this);
-    auto* g = new QGridLayout(box);
+    auto* g = Inside<QGridLayout>(box);
     ledRDSQ = new TLedMatrix(box);
     ledRDSQ->setObjectName(QStringLiteral("ledRDSQ"));
     ledRDSQ->SetNumCells(100);

@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 
@@ -19,7 +20,7 @@ QPushButton* CommandButton(const QString& text, const char* name, TDeviceGlyph g
     auto* b = new QPushButton(DeviceGlyph(glyph), text, parent);
     b->setObjectName(QLatin1String(name));
     b->setIconSize(QSize(16, 16));
-    b->setMinimumWidth(92);
+    b->setMinimumWidth(std::max(84, b->minimumSizeHint().width()));
     return b;
 }
 
@@ -30,7 +31,7 @@ TLedMatrix* BottomMeter(const char* name, QWidget* parent)
     m->SetNumCells(41);
     m->SetMin(0);
     m->SetMax(90);
-    DeviceFormLook::HorizontalMeter(m, 124, 10, false);
+    DeviceFormLook::HorizontalMeter(m, 110, 10, false);
     return m;
 }
 
@@ -69,7 +70,7 @@ TTuningPanel::TTuningPanel(const TTranslator& tr, QWidget* parent) : QWidget(par
     edFreq->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     edFreq->setKeyboardTracking(false);
     DeviceFormLook::FixedFont(edFreq, true);
-    edFreq->setMinimumWidth(118);
+    edFreq->setMinimumWidth(98);
     edFreq->installEventFilter(this);
     btnSetFreq = new QPushButton(DeviceGlyph(dgSet), tr("SET"), this);
     btnSetFreq->setObjectName(QStringLiteral("btnSetFreq"));
@@ -89,12 +90,18 @@ TTuningPanel::TTuningPanel(const TTranslator& tr, QWidget* parent) : QWidget(par
         store->setIcon(DeviceGlyph(dgStore));
         store->setIconSize(QSize(12, 12));
         store->setToolTip(tr("Store"));
-        store->setFixedSize(22, 24);
+        store->setFixedSize(20, 24);
         auto* preset = new QPushButton(this);
         preset->setObjectName(QStringLiteral("pr%1").arg(i + 1));
+        // A caption of 15 characters fits at the window's minimum width, in the window's own size.
+        const qreal size = preset->font().pointSizeF();
         DeviceFormLook::FixedFont(preset);
+        QFont f = preset->font();
+        if (size > 0)
+            f.setPointSizeF(size);
+        preset->setFont(f);
+        preset->setStyleSheet(QStringLiteral("text-align: left; padding-left: 3px; padding-right: 3px;"));
         preset->setMinimumWidth(preset->fontMetrics().horizontalAdvance(QString(15, QLatin1Char('W'))) + 12);
-        preset->setStyleSheet(QStringLiteral("text-align: left; padding-left: 6px;"));
         prs[size_t(i)] = store;
         pr[size_t(i)] = preset;
         const int row = i % 3;
@@ -102,7 +109,7 @@ TTuningPanel::TTuningPanel(const TTranslator& tr, QWidget* parent) : QWidget(par
         presets->addWidget(store, row, col);
         presets->addWidget(preset, row, col + 1);
     }
-    presets->setColumnMinimumWidth(2, 6);
+    presets->setColumnMinimumWidth(2, 4);
 
     btnFreeze = CommandButton(tr("Freeze"), "btnFreeze", dgFreeze, this);
     btnPrint = CommandButton(tr("Print"), "btnPrint", dgPrint, this);
@@ -110,6 +117,10 @@ TTuningPanel::TTuningPanel(const TTranslator& tr, QWidget* parent) : QWidget(par
     btnListen = CommandButton(tr("Listen"), "btnListen", dgListen, this);
     btnSettings = CommandButton(tr("Settings"), "btnSettings", dgSettings, this);
     btnConnect = CommandButton(tr("Connect"), "btnConnect", dgConnect, this);
+    // The caption turns into "Disconnect" while a link is up: room for the longer one.
+    btnConnect->setText(tr("Disconnect"));
+    btnConnect->setMinimumWidth(btnConnect->minimumSizeHint().width());
+    btnConnect->setText(tr("Connect"));
     auto* commands = new QGridLayout;
     commands->setSpacing(4);
     QPushButton* const order[] = {btnFreeze, btnPrint, btnViewMap, btnListen, btnSettings, btnConnect};
@@ -117,8 +128,8 @@ TTuningPanel::TTuningPanel(const TTranslator& tr, QWidget* parent) : QWidget(par
         commands->addWidget(order[i], i % 3, i / 3);
 
     auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(6, 4, 6, 4);
-    layout->setSpacing(10);
+    layout->setContentsMargins(2, 4, 2, 4);
+    layout->setSpacing(4);
     layout->addWidget(plate);
     layout->addLayout(tuning);
     layout->addLayout(presets);

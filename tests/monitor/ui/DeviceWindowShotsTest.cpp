@@ -35,7 +35,8 @@ TEST_F(DeviceFormFixture, PicturesOfEveryPage)
     c.Mode = 1;
     StartSim(c);
     MakeDevice(dmLogger);
-    form->resize(900, 680);
+    // At the smallest client size the window allows (776 x 585), where crowding shows first.
+    form->resize(form->minimumSize());
     ShowAndConnect();
     ASSERT_TRUE(WaitLive());
     ASSERT_TRUE(WaitUntil([&] { return form->Panel->btnSetFreq->isEnabled(); }, kWaitMs));

@@ -112,4 +112,21 @@ TEST(ChartHelpersTest, LabelBoxSitsOnTheCursor)
     EXPECT_EQ(img.pixelColor(x - 12, top - 2), QColor(0xFF, 0xFF, 0xDD)); // the filling
 }
 
+// A line at 0 % or 100 % lies on the plot's edge; its label stays inside, frame and all.
+TEST(ChartHelpersTest, LineLabelStaysInsideThePlot)
+{
+    const QRect plot(40, 10, 500, 300);
+    const QSize text(120, 14);
+    for (bool right : {false, true}) {
+        const QRect middle = LabelBoxOnLine(plot, text, 150, right);
+        EXPECT_EQ(middle.center().y(), 150);
+        EXPECT_EQ(right ? middle.right() : middle.left(), right ? plot.right() - 10 : plot.left() + 10);
+        for (int y : {plot.bottom(), plot.bottom() + 30, plot.top(), plot.top() - 30}) {
+            const QRect box = LabelBoxOnLine(plot, text, y, right);
+            EXPECT_TRUE(plot.contains(box.adjusted(-4, -4, 4, 4))) << y;
+            EXPECT_EQ(box.size(), text);
+        }
+    }
+}
+
 } // namespace
