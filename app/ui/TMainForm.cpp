@@ -372,6 +372,14 @@ void TMainForm::CreateTray()
     connect(m_actions->Action(acExit), &QAction::triggered, this, &QWidget::close);
     connect(m_actions->Action(acAbout), &QAction::triggered, this, [this] { m_about->exec(); });
     connect(m_actions->Action(acHelp), &QAction::triggered, this, &TMainForm::HelpContents);
+    connect(m_actions->Action(acSettings), &QAction::triggered, this,
+            [] { TTreeCommands::NotYetAvailable(Tr("Settings")); });
+    connect(m_actions->Action(acLogManagerView), &QAction::triggered, this, [this] {
+        if (m_commands && m_commands->ShowLogManager)
+            m_commands->ShowLogManager();
+        else
+            TTreeCommands::NotYetAvailable(Tr("LOG Manager"));
+    });
 }
 
 void TMainForm::SetTrayBlocked(bool blocked)

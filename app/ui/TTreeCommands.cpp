@@ -183,6 +183,8 @@ void TTreeCommands::DownloadGroup()
         TBaseForm::MessageBox(Tr("Group is Empty") + Tr("!"), mkError, mbOK);
         return;
     }
+    if (!DownloaderReady())
+        return;
     if (ShowLogManager)
         ShowLogManager();
     for (TDev* d : devices)
@@ -370,21 +372,37 @@ void TTreeCommands::LocateDevice()
 void TTreeCommands::DownloadDevice()
 {
     TDev* dev = m_ctx.Tree->Selection().Dev;
-    if (!dev)
+    if (!dev || !DownloaderReady())
         return;
     if (ShowLogManager)
         ShowLogManager();
-    if (LogDownload)
-        LogDownload(dev, 1);
+    LogDownload(dev, 1);
 }
 
 void TTreeCommands::DownloadAll()
 {
+    if (!DownloaderReady())
+        return;
     if (ShowLogManager)
         ShowLogManager();
     for (int i = 0; i < m_ctx.Registry->Count(); ++i)
         if (LogDownload)
             LogDownload(m_ctx.Registry->Devices(i), 1);
+}
+
+// Until the log downloader is wired in, the commands say so instead of doing nothing.
+bool TTreeCommands::DownloaderReady() const
+{
+    if (LogDownload)
+        return true;
+    NotYetAvailable(Tr("Download"));
+    return false;
+}
+
+void TTreeCommands::NotYetAvailable(const QString& what)
+{
+    TBaseForm::MessageBox(what + QStringLiteral(": ") + Tr("not available in this version yet") + Tr("."), mkInformation,
+                          mbOK);
 }
 
 // ---- map --------------------------------------------------------------------------------

@@ -63,6 +63,8 @@ public:
     void LocateDevice();
     void DownloadDevice();
     void DownloadAll();
+    // Says that a command is not built yet: never a silent click.
+    static void NotYetAvailable(const QString& what);
     void ZoomBy(int delta);
     void Zoom100();
     void ToggleColor();
@@ -78,6 +80,7 @@ private:
     enum TProbeEnd { peDone, peCancelled };
     // Runs one database step; a failure is shown and false returned.
     bool Guarded(const std::function<void()>& step);
+    bool DownloaderReady() const;
     std::unique_ptr<TStatusPortScanner> NewScanner();
     TProbeEnd Probe(TStatusPortScanner& scanner, const QString& ip, int port, TTCPNode& node);
     // Runs the dialog until it is cancelled (false) or its entries pass the probe (true).

@@ -297,3 +297,23 @@ TEST_F(MainFormFixture, StartUpLoadStartsTheDownloadIntervalsAtTheStart)
     ASSERT_EQ(due.size(), 1u);
     EXPECT_EQ(due[0].Dev, bravo);
 }
+
+// Commands whose windows come later say so rather than doing nothing.
+TEST_F(MainFormFixture, CommandsNotBuiltYetSaySo)
+{
+    auto f = Open();
+    const std::pair<TCommand, QString> cases[] = {
+        {acSettings, QStringLiteral("Settings: not available in this version yet.")},
+        {acLogManagerView, QStringLiteral("LOG Manager: not available in this version yet.")},
+        {acDownloadAll, QStringLiteral("Download: not available in this version yet.")},
+    };
+    for (const auto& [command, text] : cases) {
+        ModalScript script({[text](QWidget* w) {
+            EXPECT_EQ(ModalScript::Text(w), text);
+            ModalScript::Press(w, QMessageBox::Ok);
+        }});
+        f->Actions()->Action(command)->trigger();
+        EXPECT_EQ(script.Remaining(), 0) << text.toStdString();
+        EXPECT_TRUE(script.Unexpected.isEmpty());
+    }
+}
