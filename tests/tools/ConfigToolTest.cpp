@@ -5,6 +5,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -70,7 +71,11 @@ TSimConfig Logger(int n)
     c.Password = "field123";
     c.Mode = 1;
     c.Site = "Site " + QByteArray::number(n);
-    c.FtpPort = uint16_t(2120 + n); // section "1" then holds valid FTP ports
+    // Section "1" must hold a valid FTP port, and the simulator listens on it: a port free now,
+    // so tests running side by side do not collide.
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    c.FtpPort = probe.serverPort();
     return c;
 }
 

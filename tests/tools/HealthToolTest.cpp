@@ -173,7 +173,7 @@ TEST_F(HealthTool, GroupFromTheRegistryTakesTheWorstReceiver)
                                          "--serial", QString::fromLatin1(holder->fleet->Config(i).Serial), "--ip", "127.0.0.1", "--data-port",
                                          QString::number(holder->fleet->DataPort(i)), "--status-port",
                                          QString::number(holder->fleet->StatusPort(i)), "--mode", "monitor", "--ftp-user", "qm"},
-                                    "secret99\nftp\n", false);
+                                    "secret99\nftp12345\n", false);
         ASSERT_EQ(added.exit, 0) << added.err.toStdString();
     }
     const HealthRun r = Health({"--group", "North", "--dir", dir.path(), "--temp-warn", "50", "--temp-crit", "65"});
