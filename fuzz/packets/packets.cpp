@@ -94,10 +94,10 @@ QM_FUZZ_TARGET(packets)
     if (payload.isEmpty())
         return;
     const uint8_t id = uint8_t(payload[0]);
-    const TPacketSpec* spec = FindPacket(dir, id);
+    const TPacketSpec* layout = FindPacket(dir, id);
     QM_FUZZ_CHECK(!PacketName(dir, id).isEmpty());
     const TRebuild rebuild = ParserFor(dir, id);
-    QM_FUZZ_CHECK((rebuild != nullptr) == (spec != nullptr)); // every listed packet has a parser
+    QM_FUZZ_CHECK((rebuild != nullptr) == (layout != nullptr)); // every listed packet has a parser
     if (!rebuild)
         return;
 
@@ -106,7 +106,7 @@ QM_FUZZ_TARGET(packets)
         return;
     // A packet is accepted only at its layout's length; what it rebuilds to fits in a frame and
     // reads back to itself.
-    QM_FUZZ_CHECK(payload.size() >= spec->MinLength);
+    QM_FUZZ_CHECK(payload.size() >= layout->MinLength);
     QM_FUZZ_CHECK(!once->isEmpty() && uint8_t(once->at(0)) == id);
     QM_FUZZ_CHECK(once->size() <= 255);
     const std::optional<QByteArray> twice = rebuild(*once);
