@@ -643,6 +643,13 @@ void TCustomFTP::StepWaitCommand()
         SetState(fsIdle);
 }
 
+char* TCustomFTP::ReadBuffer()
+{
+    if (m_readBuffer.empty())
+        m_readBuffer.resize(kReadChunk);
+    return m_readBuffer.data();
+}
+
 bool TCustomFTP::PumpData()
 {
     if (!m_dataSocket.IsOpen() || m_dataClosed || !m_dataEvents)
@@ -659,15 +666,15 @@ bool TCustomFTP::PumpData()
         }
         if (avail == 0)
             break;
-        QByteArray chunk(std::min(avail, kReadChunk), Qt::Uninitialized);
-        const int n = m_dataSocket.Read(chunk.data(), int(chunk.size()));
+        char* chunk = ReadBuffer();
+        const int n = m_dataSocket.Read(chunk, std::min(avail, kReadChunk));
         if (n <= 0)
             break;
         got = true;
         m_lastData = Clock::now();
         std::lock_guard lk(m_lock);
         const int64_t room = limit - int64_t(m_data.size());
-        m_data.append(chunk.constData(), qsizetype(std::min<int64_t>(n, room)));
+        m_data.append(chunk, qsizetype(std::min<int64_t>(n, room)));
         m_received += n;
         if (n > room) {
             // More than was listed: the file is incomplete whatever follows, so stop here

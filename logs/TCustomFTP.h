@@ -16,6 +16,7 @@
 #include <chrono>
 #include <functional>
 #include <mutex>
+#include <vector>
 
 enum TFTPState : uint8_t {
     fsIdle = 0,
@@ -119,6 +120,7 @@ private:
     bool PumpControl();
     // Reads what the data connection has; returns true when the peer closed it.
     bool PumpData();
+    char* ReadBuffer();
     void HandleReply(const TFTPReply& reply);
     void DropGroup(int group);
     QString ToServerPath(const QString& path) const;
@@ -145,6 +147,9 @@ private:
     QList<TFTPCommand> m_commands;
     QList<TFTPReply> m_replies;
     QByteArray m_data;          // the transfer's bytes
+    // One read buffer for the worker's life: a fresh buffer of this size per read costs a map
+    // and page faults each time.
+    std::vector<char> m_readBuffer;
     int64_t m_received = 0;
     int m_group = 0;
 
