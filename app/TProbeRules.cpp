@@ -1,5 +1,5 @@
 #include "app/TProbeRules.h"
-#include "app/Translate.h"
+#include "link/Translate.h"
 #include "link/TStatusPortScanner.h"
 #include "link/TStatusReply.h"
 #include "registry/TDev.h"

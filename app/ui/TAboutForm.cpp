@@ -1,6 +1,6 @@
 #include "app/ui/TAboutForm.h"
 #include "app/TVendor.h"
-#include "app/Translate.h"
+#include "link/Translate.h"
 #include <QDesktopServices>
 #include <QEvent>
 #include <QGridLayout>

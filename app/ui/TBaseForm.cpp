@@ -1,5 +1,5 @@
 #include "app/ui/TBaseForm.h"
-#include "app/Translate.h"
+#include "link/Translate.h"
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>

@@ -2,7 +2,7 @@
 #include "app/ui/TDeviceTreeDelegate.h"
 #include "app/TCommandRules.h"
 #include "app/TProbeRules.h"
-#include "app/Translate.h"
+#include "link/Translate.h"
 #include "link/TConnStatus.h"
 #include "registry/TDev.h"
 #include "registry/TDevManager.h"

@@ -1,5 +1,5 @@
 #include "app/ui/TMainActions.h"
-#include "app/Translate.h"
+#include "link/Translate.h"
 #include "app/ui/TIcons.h"
 #include <QAction>
 #include <QMainWindow>

@@ -1,7 +1,7 @@
 #include "app/ui/TMainForm.h"
 #include "app/TRegistryCommands.h"
 #include "app/TVendor.h"
-#include "app/Translate.h"
+#include "link/Translate.h"
 #include "app/ui/TAboutForm.h"
 #include "app/ui/TDeviceTree.h"
 #include "app/ui/TIcons.h"

@@ -1,5 +1,5 @@
 #include "app/ui/TProgressForm.h"
-#include "app/Translate.h"
+#include "link/Translate.h"
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>

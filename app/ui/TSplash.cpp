@@ -1,6 +1,6 @@
 #include "app/ui/TSplash.h"
 #include "app/TVendor.h"
-#include "app/Translate.h"
+#include "link/Translate.h"
 #include <QEvent>
 #include <QGuiApplication>
 #include <QLabel>

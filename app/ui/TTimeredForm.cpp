@@ -1,5 +1,5 @@
 #include "app/ui/TTimeredForm.h"
-#include "app/Translate.h"
+#include "link/Translate.h"
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>

@@ -1,7 +1,7 @@
 #include "app/ui/TTreeCommands.h"
 #include "app/TProbeRules.h"
 #include "app/TRegistryCommands.h"
-#include "app/Translate.h"
+#include "link/Translate.h"
 #include "app/ui/TBaseForm.h"
 #include "app/ui/TDeviceTree.h"
 #include "app/ui/TMapHost.h"

@@ -1,5 +1,5 @@
 #include "map/ui/TMap.h"
-#include "app/Translate.h"
+#include "link/Translate.h"
 #include "map/ui/TMapPicture.h"
 #include <QMouseEvent>
 #include <QPainter>

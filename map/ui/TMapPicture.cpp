@@ -1,5 +1,5 @@
 #include "map/ui/TMapPicture.h"
-#include "app/Translate.h"
+#include "link/Translate.h"
 #include "map/TMapModel.h"
 #include <QBuffer>
 #include <QFile>

@@ -1,5 +1,5 @@
 #include "registry/ui/TEditDeviceForm.h"
-#include "app/Translate.h"
+#include "link/Translate.h"
 #include "map/ui/TBalloon.h"
 #include "registry/TDev.h"
 #include "registry/TDevManager.h"

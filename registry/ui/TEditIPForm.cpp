@@ -1,5 +1,5 @@
 #include "registry/ui/TEditIPForm.h"
-#include "app/Translate.h"
+#include "link/Translate.h"
 #include "registry/ui/TIPEdit.h"
 #include <QDialogButtonBox>
 #include <QPushButton>

@@ -1,0 +1,43 @@
+#include "link/Translate.h"
+#include <clocale>
+#include <cstdarg>
+#include <libintl.h>
+
+namespace {
+constexpr const char* kDomain = "core";
+QString g_language;
+} // namespace
+
+QString Tr(const char* text)
+{
+    if (!text || !*text)
+        return QString(); // gettext maps "" to the catalogue header
+    return QString::fromUtf8(dgettext(kDomain, text));
+}
+
+QString TrFormat(const char* format, ...)
+{
+    const QByteArray translated = Tr(format).toUtf8();
+    va_list ap;
+    va_start(ap, format);
+    const QString result = QString::vasprintf(translated.constData(), ap);
+    va_end(ap);
+    return result;
+}
+
+void SetCurrentLanguage(const QString& code)
+{
+    g_language = code;
+}
+
+QString CurrentLanguage()
+{
+    if (!g_language.isEmpty())
+        return g_language;
+    const QString sys = QString::fromLocal8Bit(qgetenv("LANGUAGE")).section(QLatin1Char(':'), 0, 0);
+    if (!sys.isEmpty())
+        return sys;
+    const char* msg = std::setlocale(LC_MESSAGES, nullptr);
+    const QString loc = msg ? QString::fromLatin1(msg) : QString();
+    return loc.isEmpty() || loc == QLatin1String("C") || loc == QLatin1String("POSIX") ? QStringLiteral("en") : loc.section(QLatin1Char('.'), 0, 0);
+}
