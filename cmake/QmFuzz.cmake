@@ -3,7 +3,7 @@
 #  QM_FUZZ=ON (clang): executable fuzz_<name> per target, linked with libFuzzer; scripts/fuzz.
 #  otherwise: the test build replays every corpus and regression input through the same entry
 #             functions (tests/fuzz).
-file(GLOB _fuzz_dirs LIST_DIRECTORIES true ${CMAKE_SOURCE_DIR}/fuzz/*)
+file(GLOB _fuzz_dirs LIST_DIRECTORIES true CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/fuzz/*)
 set(QM_FUZZ_TARGETS)
 set(QM_FUZZ_SOURCES)
 foreach(d ${_fuzz_dirs})
@@ -22,6 +22,8 @@ set(QM_FUZZ_SOURCES_log_lines ${CMAKE_SOURCE_DIR}/logs/LogLineParser.cpp)
 set(QM_FUZZ_SOURCES_settings ${CMAKE_SOURCE_DIR}/config/TRemoteSettings.cpp ${CMAKE_SOURCE_DIR}/config/SettingsDocument.cpp
     ${CMAKE_SOURCE_DIR}/config/SettingsFields.cpp)
 set(QM_FUZZ_SOURCES_ftp_replies ${CMAKE_SOURCE_DIR}/logs/TFTPReplyReader.cpp)
+set(QM_FUZZ_SOURCES_ftp_listing ${CMAKE_SOURCE_DIR}/logs/TFTPSpider.cpp ${CMAKE_SOURCE_DIR}/logs/TCustomFTP.cpp
+    ${CMAKE_SOURCE_DIR}/logs/TFTPReplyReader.cpp)
 
 if(QM_FUZZ)
   set(_all)
