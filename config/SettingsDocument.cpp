@@ -1,4 +1,5 @@
 #include "config/SettingsDocument.h"
+#include "config/SettingsEntryRules.h"
 #include "config/SettingsFields.h"
 #include "config/TRemoteSettings.h"
 #include <QJsonDocument>
@@ -132,6 +133,7 @@ QString Apply(TRemoteSettings& store, const QList<TSettingsChange>& changes)
     QList<QPair<QString, QByteArray>> before;
     for (int i = 0; i < store.Count(); ++i)
         before.append({store.At(i).Name, store.At(i).Working});
+    const TRemoteEntry entry = SettingsEntryRules::EntryOf(store);
     QString why;
     for (const TSettingsChange& c : changes) {
         const TSettingsField* f = SettingsFields::Find(c.Section, c.Field);
@@ -144,6 +146,9 @@ QString Apply(TRemoteSettings& store, const QList<TSettingsChange>& changes)
         if (!why.isEmpty())
             break;
     }
+    // The settings dialog's entry rules, for the fields the document gives a new value.
+    if (why.isEmpty())
+        why = SettingsEntryRules::CheckChanges(entry, store, changes);
     if (!why.isEmpty())
         for (const auto& [name, bytes] : before)
             store.Find(name)->Working = bytes;

@@ -37,7 +37,8 @@ QJsonArray ToJson(const TRemoteSettings& store, bool showSecrets, bool raw);
 bool Parse(const QByteArray& json, bool schedulerOnly, QList<TSettingsChange>* out, QString* why);
 
 // Applies the changes to one receiver's working copies; the first refusal is returned and the
-// store is left as it was.
+// store is left as it was. Besides the layouts' ranges, a field given a new value must pass
+// the settings dialog's entry rules (SettingsEntryRules).
 QString Apply(TRemoteSettings& store, const QList<TSettingsChange>& changes);
 
 } // namespace SettingsDocument

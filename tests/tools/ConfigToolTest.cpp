@@ -136,14 +136,14 @@ TEST_F(ConfigTool, GetPrintsEveryFieldHidesSecretsAndRawIsHex)
     QJsonArray sections = edited["sections"].toArray();
     QJsonObject first = sections[0].toObject();
     QJsonObject fields = first["fields"].toObject();
-    fields["site_name"] = "Summit";
+    fields["site_name"] = "SUMMIT";
     first["fields"] = fields;
     sections[0] = first;
     const QString doc = Write("edited.json", QJsonDocument(sections).toJson());
     r = Config(QStringList{"set", "--doc", doc} + Target(), "field123\n");
     ASSERT_EQ(r.exit, 0) << r.err.toStdString();
     EXPECT_EQ(r.receivers.at(0)["uploaded"].toVariant().toStringList(), QStringList{"1"});
-    EXPECT_EQ(holder->fleet->Snapshot(0).Sections.value("1").mid(15, 7), QByteArray("Summit\0", 7));
+    EXPECT_EQ(holder->fleet->Snapshot(0).Sections.value("1").mid(15, 7), QByteArray("SUMMIT\0", 7));
     EXPECT_EQ(holder->fleet->Snapshot(0).Password, "field123");
 
     // A wrong password is the session's refusal, with its exit status.
@@ -222,13 +222,21 @@ TEST_F(ConfigTool, RefusedDocumentsChangeNothingAnywhere)
         EXPECT_TRUE(r.receivers.empty());
     }
     // A delay only some firmware takes is refused by that receiver, before anything is sent.
-    const QString doc = Write("doc.json", R"({"sections": {"1": {"site_name": "Valley"}, "4.0": {"alarm_after": "200 min"}}})");
+    const QString doc = Write("doc.json", R"({"sections": {"1": {"site_name": "VALLEY"}, "4.0": {"alarm_after": "200 min"}}})");
     const ConfigRun r = Config({"set", "--list", list, "--doc", doc});
     EXPECT_EQ(r.exit, 9);
     ASSERT_EQ(r.receivers.size(), 2u);
     EXPECT_EQ(r.receivers[0]["outcome"].toString(), "refused");
     EXPECT_TRUE(r.receivers[0]["detail"].toString().contains("4.0.alarm_after"));
     EXPECT_EQ(holder->fleet->Snapshot(0).Connections, 1); // the refused run connected to read only
+    EXPECT_EQ(Uploads(0) + Uploads(1), 0);
+
+    // The settings dialog's entry rules hold for documents too.
+    const QString same = Write("same.json", R"({"sections": {"1": {"data_port": 4000, "http_port": 4000}}})");
+    const ConfigRun clash = Config({"set", "--list", list, "--doc", same});
+    EXPECT_EQ(clash.exit, 9);
+    ASSERT_EQ(clash.receivers.size(), 2u);
+    EXPECT_EQ(clash.receivers[0]["detail"].toString(), "1.data_port: Identical Ports are not allowed");
     EXPECT_EQ(Uploads(0) + Uploads(1), 0);
 }
 
