@@ -3,6 +3,7 @@
 #include "app/TVendor.h"
 #include "link/Translate.h"
 #include "app/ui/TAboutForm.h"
+#include "app/ui/TChartLogo.h"
 #include "app/ui/TDeviceTree.h"
 #include "app/ui/TIcons.h"
 #include "app/ui/TMainActions.h"
@@ -11,6 +12,7 @@
 #include "app/ui/TProgressForm.h"
 #include "app/ui/TSplash.h"
 #include "app/ui/TTreeCommands.h"
+#include "logs/ui/TLogManagerForm.h"
 #include "map/ui/TMap.h"
 #include "registry/DatabaseSetup.h"
 #include "registry/FbError.h"
@@ -151,7 +153,20 @@ void TMainForm::Prepare()
     m_map = m_mainMap.get();
     m_commands->Map = m_map;
     m_map->LoadPicture(m_dm->Map());
+    PrepareLogManager();
     UpdateActions();
+}
+
+void TMainForm::PrepareLogManager()
+{
+    StepText("Prepare LOG Manager");
+    m_logManager = std::make_unique<TLogManagerForm>(m_programDir);
+    m_logManager->SetChartPainter([](QWidget* chart, QPainter& painter) {
+        PaintChartLogo(painter, chart->rect(), chart->property("Tag").toInt());
+    });
+    m_logManager->Prepare();
+    m_logManager->Apply();
+    m_commands->ShowLogManager = [this] { m_logManager->ShowAndFront(); };
 }
 
 void TMainForm::LoadRegistry()
@@ -328,6 +343,7 @@ void TMainForm::Save()
         }
     }
     m_progress.reset();
+    m_logManager.reset();
 }
 
 // ---- tray, foreground, minimise ----------------------------------------------------------
@@ -426,7 +442,7 @@ void TMainForm::HelpContents()
 
 bool TMainForm::MaintenanceBusy() const
 {
-    return false;
+    return m_logManager && m_logManager->Busy();
 }
 
 void TMainForm::DownloadDevice(TDev* dev, int reason)

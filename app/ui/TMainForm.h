@@ -19,6 +19,7 @@ class TDev;
 class TDevManager;
 class TDeviceFormBase;
 class TDeviceTree;
+class TLogManagerForm;
 class TMainActions;
 class TMainMap;
 class TMap;
@@ -50,7 +51,7 @@ public:
     void BringToForeground();
     void UpdateActions();
 
-    // TDownloadTarget: the log manager is a later part; until then nothing is busy.
+    // TDownloadTarget: the log manager's busy state and its downloads.
     bool MaintenanceBusy() const override;
     void DownloadDevice(TDev* dev, int reason) override;
 
@@ -60,6 +61,7 @@ public:
     TMainActions* Actions() const { return m_actions; }
     TTreeCommands* Commands() const { return m_commands.get(); }
     TProgressForm* Progress() const { return m_progress.get(); }
+    TLogManagerForm* LogManager() const { return m_logManager.get(); }
     TCommonSettings& Settings() { return m_settings; }
     QSystemTrayIcon* Tray() const { return m_tray; }
     QTimer& SchTimer() { return m_schTimer; }
@@ -92,6 +94,7 @@ private:
     void ConnectActions();
     void HelpContents();
     void SchTimerTimer();
+    void PrepareLogManager();
 
     QString m_programDir;
     TCommonSettings m_settings;
@@ -100,6 +103,7 @@ private:
     std::unique_ptr<TRegistryCommands> m_store;
     std::unique_ptr<TTreeCommands> m_commands;
     std::unique_ptr<TProgressForm> m_progress;
+    std::unique_ptr<TLogManagerForm> m_logManager;
     bool m_accepted = false;
     TMapHost* m_map = nullptr;
     QSplitter* m_splitter = nullptr;

@@ -21,6 +21,7 @@ protected:
     {
         InitResources();
         tmp.CreateConfigDb();
+        tmp.CreateLogDb();
         TDM dm(tmp.ConfigDb());
         TDevManager registry;
         TRegistryCommands store(dm, registry);

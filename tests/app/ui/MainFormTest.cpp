@@ -1,4 +1,5 @@
 #include "MainFormFixture.h"
+#include "logs/ui/TLogManagerForm.h"
 #include "app/ui/TDeviceTree.h"
 #include "app/ui/TDeviceTreeDelegate.h"
 #include "app/ui/TMainActions.h"
@@ -304,7 +305,6 @@ TEST_F(MainFormFixture, CommandsNotBuiltYetSaySo)
     auto f = Open();
     const std::pair<TCommand, QString> cases[] = {
         {acSettings, QStringLiteral("Settings: not available in this version yet.")},
-        {acLogManagerView, QStringLiteral("LOG Manager: not available in this version yet.")},
         {acDownloadAll, QStringLiteral("Download: not available in this version yet.")},
     };
     for (const auto& [command, text] : cases) {
@@ -316,4 +316,21 @@ TEST_F(MainFormFixture, CommandsNotBuiltYetSaySo)
         EXPECT_EQ(script.Remaining(), 0) << text.toStdString();
         EXPECT_TRUE(script.Unexpected.isEmpty());
     }
+}
+
+// The log manager is made while loading and waits hidden; View LOG Manager brings it up.
+TEST_F(MainFormFixture, ViewLogManagerShowsTheWindow)
+{
+    auto f = Open();
+    TLogManagerForm* lm = f->LogManager();
+    ASSERT_NE(lm, nullptr);
+    EXPECT_TRUE(lm->DbUsable());
+    EXPECT_FALSE(lm->isVisible());
+    f->Actions()->Action(acLogManagerView)->trigger();
+    EXPECT_TRUE(lm->isVisible());
+    EXPECT_TRUE(lm->isWindow());
+    EXPECT_FALSE(f->MaintenanceBusy());
+    lm->SetBusy(true);
+    EXPECT_TRUE(f->MaintenanceBusy());
+    lm->SetBusy(false);
 }

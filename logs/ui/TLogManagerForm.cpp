@@ -1,0 +1,222 @@
+#include "logs/ui/TLogManagerForm.h"
+#include "link/Translate.h"
+#include "logs/TDMLogMgr.h"
+#include "logs/ui/TDownloaderPage.h"
+#include "registry/FbError.h"
+#include <QApplication>
+#include <QHideEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace {
+// The window's client area never gets smaller than this.
+constexpr int kMinWidth = 800;
+constexpr int kMinHeight = 540;
+} // namespace
+
+TLogManagerForm::TLogManagerForm(const QString& programDir, QWidget* parent)
+    : QMainWindow(parent, Qt::Window)
+    , m_programDir(programDir)
+{
+    setObjectName(QStringLiteral("LogManagerForm"));
+    setWindowTitle(Tr("LOG Manager"));
+    setMinimumSize(kMinWidth, kMinHeight);
+    resize(kMinWidth, kMinHeight);
+    pcMain = new QTabWidget(this);
+    pcMain->setObjectName(QStringLiteral("pcMain"));
+    setCentralWidget(pcMain);
+}
+
+TLogManagerForm::~TLogManagerForm()
+{
+    Save();
+    // The pages hold queries and filters over the data module: they go first.
+    delete pcMain;
+    pcMain = nullptr;
+    m_db.reset();
+}
+
+bool TLogManagerForm::ModalOpen()
+{
+    return QApplication::activeModalWidget() != nullptr;
+}
+
+int TLogManagerForm::MessageBox(const QString& text, TFormMsgKind kind, int buttons)
+{
+    return TDeviceFormServices::Get().MessageBox(text, kind, buttons);
+}
+
+void TLogManagerForm::Prepare()
+{
+    OpenDatabase();
+
+    m_downloader = new TDownloaderPage(pcMain);
+    pcMain->addTab(m_downloader, Tr("Downloader"));
+    m_viewer = NewViewerPage();
+    pcMain->addTab(m_viewer, Tr("Viewer"));
+    m_maintenance = NewMaintenancePage();
+    pcMain->addTab(m_maintenance, Tr("Maintenance"));
+    pcMain->setCurrentWidget(m_downloader);
+
+    connect(m_downloader, &TDownloaderPage::SettingsClicked, this, &TLogManagerForm::OpenSettings);
+    m_downloader->btnSettings->setEnabled(bool(m_openSettings));
+    ApplySettings();
+}
+
+void TLogManagerForm::OpenDatabase()
+{
+    try {
+        m_db = std::make_unique<TDMLogMgr>(TLogDbLocation::FromProgramDir(m_programDir), [](const char* t) { return Tr(t); });
+    } catch (const FbError& e) {
+        // A missing, locked or damaged file: the window opens without its database functions.
+        MessageBox(e.Message(), fmError, fbOK);
+        return;
+    }
+    if (!m_db->Usable()) {
+        MessageBox(Tr(TDMLogMgr::IncompatibleText), fmError, fbOK);
+        return;
+    }
+    try {
+        m_db->ReadSettings(m_settings);
+    } catch (const FbError& e) {
+        qWarning().noquote() << e.Message();
+    }
+}
+
+// Each page is built by its own class; until one is there, the tab says so.
+QWidget* TLogManagerForm::NewViewerPage()
+{
+    return NewPlaceholderPage(Tr("Viewer"));
+}
+
+QWidget* TLogManagerForm::NewMaintenancePage()
+{
+    return NewPlaceholderPage(Tr("Maintenance"));
+}
+
+QWidget* TLogManagerForm::NewPlaceholderPage(const QString& name)
+{
+    auto* page = new QWidget(pcMain);
+    auto* layout = new QVBoxLayout(page);
+    auto* label = new QLabel(name + QStringLiteral(": ") + Tr("not available in this version yet") + Tr("."), page);
+    label->setAlignment(Qt::AlignCenter);
+    label->setWordWrap(true);
+    layout->addWidget(label);
+    return page;
+}
+
+bool TLogManagerForm::DbUsable() const
+{
+    return m_db && m_db->Usable();
+}
+
+void TLogManagerForm::WriteSettings()
+{
+    if (!DbUsable())
+        return;
+    try {
+        m_db->WriteSettings(m_settings);
+    } catch (const FbError& e) {
+        qWarning().noquote() << e.Message();
+    }
+}
+
+void TLogManagerForm::ApplySettings()
+{
+    Q_EMIT SettingsApplied();
+}
+
+void TLogManagerForm::SetOpenSettings(std::function<void()> open)
+{
+    m_openSettings = std::move(open);
+    if (m_downloader)
+        m_downloader->btnSettings->setEnabled(bool(m_openSettings));
+}
+
+void TLogManagerForm::OpenSettings()
+{
+    if (m_openSettings)
+        m_openSettings();
+}
+
+void TLogManagerForm::PaintChartLogo(QWidget* chart, QPainter& painter) const
+{
+    if (m_chartPainter)
+        m_chartPainter(chart, painter);
+}
+
+void TLogManagerForm::SetBusy(bool on)
+{
+    if (m_busy == on)
+        return;
+    m_busy = on;
+    Q_EMIT BusyChanged(on);
+}
+
+// ---- showing and hiding -------------------------------------------------------------------
+
+void TLogManagerForm::ShowAndFront()
+{
+    if (ModalOpen())
+        return;
+    if (!isVisible())
+        RestorePlace();
+    else if (isMinimized())
+        showNormal();
+    show();
+    raise();
+    activateWindow();
+}
+
+void TLogManagerForm::RestorePlace()
+{
+    if (m_settings.Maximized()) {
+        setWindowState(windowState() | Qt::WindowMaximized);
+        return;
+    }
+    setWindowState(windowState() & ~(Qt::WindowMaximized | Qt::WindowMinimized));
+    const QRect place(m_settings.Left(), m_settings.Top(), std::max<int>(m_settings.Width(), kMinWidth),
+                      std::max<int>(m_settings.Height(), kMinHeight));
+    resize(place.size());
+    // A place left on a screen that is gone would put the window out of reach.
+    if (QGuiApplication::screenAt(place.topLeft()) && QGuiApplication::screenAt(place.topLeft() + QPoint(40, 20)))
+        move(place.topLeft());
+}
+
+void TLogManagerForm::StorePlace()
+{
+    const bool maximized = isMaximized();
+    m_settings.SetMaximized(maximized);
+    if (maximized)
+        return;
+    const QRect g = isMinimized() ? normalGeometry() : geometry();
+    m_settings.SetLeft(g.left());
+    m_settings.SetTop(g.top());
+    m_settings.SetWidth(g.width());
+    m_settings.SetHeight(g.height());
+}
+
+void TLogManagerForm::hideEvent(QHideEvent* event)
+{
+    QMainWindow::hideEvent(event);
+    if (event->spontaneous() || m_saved)
+        return; // minimised by the desktop, or already torn down
+    StorePlace();
+    WriteSettings();
+    Q_EMIT Hidden();
+}
+
+void TLogManagerForm::Save()
+{
+    if (m_saved)
+        return;
+    if (isVisible()) {
+        StorePlace();
+        Q_EMIT Hidden();
+    }
+    m_saved = true;
+    WriteSettings();
+}
