@@ -111,12 +111,26 @@ int main(int argc, char** argv)
     }
     for (int i = 0; i < model.Items()->Count(); ++i)
         visible += QRect(QPoint(0, 0), view).intersects(model.MarkerRect(*model.Items()->Item(i)));
+    // The same pan without markers: how the frame splits between picture and markers.
+    map.SetItems(std::make_unique<TMapItemIterator>());
+    std::vector<double> bare;
+    for (int r = 0; r < runs; ++r) {
+        const auto t0 = Clock::now();
+        for (const QPoint& o : offsets) {
+            model.SetOffsetX(o.x());
+            model.SetOffsetY(o.y());
+            QPainter p(&target);
+            map.Render(p);
+        }
+        bare.push_back(Seconds(t0, Clock::now()) / frames);
+    }
     const double a = Median(plain) * 1e3;
     const double b = Median(mapDraw) * 1e3;
     std::printf("map pan, picture 4000x3000, 1000 named markers (%d in the last view), view %dx%d, zoom %d%%, %d frames x %d runs\n",
                 visible, view.width(), view.height(), zoom, frames, runs);
     std::printf("  plain drawImage of the view: %.3f ms/frame\n", a);
     std::printf("  map redraw (picture, markers, names, arrows, zoom text): %.3f ms/frame\n", b);
+    std::printf("  map redraw without markers: %.3f ms/frame\n", Median(bare) * 1e3);
     std::printf("  ratio: %.2fx (goal < 2x)\n", b / a);
     return 0;
 }

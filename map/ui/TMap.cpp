@@ -89,8 +89,8 @@ void TMap::Render(QPainter& p)
     m_model.SetViewSize(size());
     const int w = width();
     const int h = height();
-    p.fillRect(QRect(0, 0, w, h), Qt::white);
     if (m_model.IsEmpty()) {
+        p.fillRect(QRect(0, 0, w, h), Qt::white);
         const QFont bold = BoldOf(font());
         p.setFont(bold);
         p.setPen(QColor(0xFF, 0, 0));
@@ -102,14 +102,16 @@ void TMap::Render(QPainter& p)
         const QImage& image = m_model.Grayscale() ? m_gray : m_picture;
         const QRect source = m_model.SourceRect().intersected(image.rect());
         const double f = m_model.Zoom() / 100.0;
+        const QRectF target((source.left() - m_model.OffsetX()) * f, (source.top() - m_model.OffsetY()) * f,
+                            source.width() * f, source.height() * f);
+        // White only where the picture leaves the view uncovered.
+        if (source.isEmpty() || !target.contains(QRectF(0, 0, w, h)))
+            p.fillRect(QRect(0, 0, w, h), Qt::white);
         if (!source.isEmpty()) {
-            if (m_model.Zoom() == 100) {
+            if (m_model.Zoom() == 100)
                 p.drawImage(QPoint(source.left() - m_model.OffsetX(), source.top() - m_model.OffsetY()), image, source);
-            } else {
-                const QRectF target((source.left() - m_model.OffsetX()) * f, (source.top() - m_model.OffsetY()) * f,
-                                    source.width() * f, source.height() * f);
+            else
                 p.drawImage(target, image, source);
-            }
         }
         DrawArrowsAndZoom(p);
     }
@@ -138,17 +140,25 @@ void TMap::DrawArrowsAndZoom(QPainter& p)
         const QPoint up[] = {{8, 14}, {14, 20}, {10, 20}, {10, 26}, {6, 26}, {6, 20}, {2, 20}};
         p.drawPolygon(up, 7);
     }
-    const QFont bold = BoldOf(font());
-    p.setFont(bold);
-    const QFontMetrics fm(bold);
     const QString text = QStringLiteral("%1%").arg(m_model.Zoom());
-    const int x = width() - fm.horizontalAdvance(text);
-    const int base = fm.ascent();
-    p.setPen(Qt::black);
-    for (const QPoint d : {QPoint(-3, 4), QPoint(-5, 4), QPoint(-4, 3), QPoint(-4, 5)})
-        p.drawText(x + d.x(), d.y() + base, text);
-    p.setPen(Qt::white);
-    p.drawText(x - 4, 4 + base, text);
+    if (text != m_zoomText || font() != m_zoomFont || m_zoomImage.isNull()) {
+        const QFont bold = BoldOf(font());
+        const QFontMetrics fm(bold);
+        // Black outline one pixel around white text; the image's (5, 0) is the text's origin.
+        m_zoomImage = QImage(fm.horizontalAdvance(text) + 6, fm.height() + 6, QImage::Format_ARGB32_Premultiplied);
+        m_zoomImage.fill(Qt::transparent);
+        QPainter t(&m_zoomImage);
+        t.setFont(bold);
+        const int base = fm.ascent();
+        t.setPen(Qt::black);
+        for (const QPoint d : {QPoint(-3, 4), QPoint(-5, 4), QPoint(-4, 3), QPoint(-4, 5)})
+            t.drawText(5 + d.x(), d.y() + base, text);
+        t.setPen(Qt::white);
+        t.drawText(5 - 4, 4 + base, text);
+        m_zoomText = text;
+        m_zoomFont = font();
+    }
+    p.drawImage(width() - (m_zoomImage.width() - 6) - 5, 0, m_zoomImage);
     p.restore();
 }
 
@@ -183,20 +193,34 @@ const TMap::TSprite& TMap::SpriteOf(const TNamedMapItem& item, const QFontMetric
         m_spriteGeneration = m_model.Generation();
     }
     TSprite& s = m_sprites[&item];
-    if (!s.Image.isNull() && s.Name == item.Name() && s.Selected == item.Selected() && s.ShowName == item.ShowName() &&
+    if (!s.Square.isNull() && s.Name == item.Name() && s.Selected == item.Selected() && s.ShowName == item.ShowName() &&
         s.Locked == item.Locked())
         return s;
     s.Name = item.Name();
     s.Selected = item.Selected();
     s.ShowName = item.ShowName();
     s.Locked = item.Locked();
-    const QSize size = item.ShowName() ? QSize(29 + fm.horizontalAdvance(item.Name()), 29 + fm.height())
-                                       : QSize(TNamedMapItem::Size, TNamedMapItem::Size);
-    s.Image = QImage(size, QImage::Format_ARGB32_Premultiplied);
-    s.Image.fill(Qt::transparent);
-    QPainter p(&s.Image);
-    p.setFont(font());
-    DrawNamedItem(p, item, false, fm);
+    const int size = TNamedMapItem::Size;
+    QImage whole(item.ShowName() ? QSize(29 + fm.horizontalAdvance(item.Name()), 29 + fm.height()) : QSize(size, size),
+                 QImage::Format_ARGB32_Premultiplied);
+    whole.fill(Qt::transparent);
+    QRect extent;
+    {
+        QPainter p(&whole);
+        p.setFont(font());
+        extent = DrawNamedItem(p, item, false, fm);
+    }
+    s.Extent = whole.size();
+    s.Square = whole.copy(0, 0, size, size).convertToFormat(QImage::Format_RGB32);
+    if (item.ShowName()) {
+        // The leader line runs from the square's corner to the name box at (25, 25).
+        s.Joint = whole.copy(size - 2, size - 2, 29 - size, 29 - size);
+        s.LabelAt = QPoint(25, 25);
+        s.Label = whole.copy(QRect(s.LabelAt, extent.bottomRight())).convertToFormat(QImage::Format_RGB32);
+    } else {
+        s.Joint = QImage();
+        s.Label = QImage();
+    }
     return s;
 }
 
@@ -210,9 +234,13 @@ void TMap::DrawItem(QPainter& p, const TMapItem& item, const QFontMetrics& fm)
     if (r.left() >= width() || r.top() >= height())
         return;
     const TSprite& sprite = SpriteOf(*named, fm);
-    if (!QRect(r.topLeft(), sprite.Image.size()).intersects(rect()))
+    if (!QRect(r.topLeft(), sprite.Extent).intersects(rect()))
         return;
-    p.drawImage(r.topLeft(), sprite.Image);
+    p.drawImage(r.topLeft(), sprite.Square);
+    if (!sprite.Label.isNull()) {
+        p.drawImage(r.topLeft() + QPoint(TNamedMapItem::Size - 2, TNamedMapItem::Size - 2), sprite.Joint);
+        p.drawImage(r.topLeft() + sprite.LabelAt, sprite.Label);
+    }
     const int s = TNamedMapItem::Size;
     p.fillRect(QRect(r.left() + s / 4, r.top() + s / 4, s / 2, s / 2), m_blink ? QColor(Qt::white) : FromBGR(named->Color()));
 }

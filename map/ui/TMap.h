@@ -67,14 +67,25 @@ private:
 
     // Each marker's drawing without its blinking centre, made once and reused while its
     // name, selection, lock and name display stay the same: text is the costly part of a frame.
+    // Kept as opaque pieces (square, name box) and a small transparent joint for the leader
+    // line: opaque images are copied, not blended, and blending was most of a crowded frame.
     struct TSprite {
-        QImage Image;
+        QImage Square;
+        QImage Joint;
+        QImage Label;
+        QPoint LabelAt;
+        QSize Extent;
         QString Name;
         bool Selected = false;
         bool ShowName = false;
         bool Locked = false;
     };
     const TSprite& SpriteOf(const TNamedMapItem& item, const QFontMetrics& fm);
+
+    // The outlined zoom text, drawn once per zoom and font.
+    QImage m_zoomImage;
+    QString m_zoomText;
+    QFont m_zoomFont;
 
     TMapModel m_model;
     std::unordered_map<const TMapItem*, TSprite> m_sprites;

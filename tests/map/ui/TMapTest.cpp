@@ -140,6 +140,24 @@ TEST_F(MapTest, NamesAndSelectionAreDrawnBesideTheSquare)
     EXPECT_EQ(shot.pixelColor(90 + 26, 90 + 26), QColor(0x99, 0xFF, 0xFF)) << "light cyan when selected";
     EXPECT_EQ(shot.pixelColor(90, 95), QColor(255, 0, 0)) << "red frame when selected";
     EXPECT_EQ(map.Model().ItemAt(90 + 26, 90 + 26), nullptr) << "the name box is not a hit area";
+
+    // The map's reused pieces of a marker make the same pixels as drawing it afresh.
+    for (const bool locked : {false, true}) {
+        item->SetLocked(locked);
+        shot = Shot();
+        QImage fresh = shot.copy();
+        {
+            QPainter p(&fresh);
+            map.Model().SetViewSize(map.size());
+            const QImage& picture = map.Picture();
+            p.drawImage(QPoint(0, 0), picture, QRect(QPoint(0, 0), map.size()));
+            p.translate(map.Model().MarkerRect(*item).topLeft());
+            p.setFont(map.font());
+            TMap::DrawNamedItem(p, *item, false, QFontMetrics(map.font()));
+        }
+        const QRect marker(90, 90, 100, 60);
+        EXPECT_EQ(shot.copy(marker), fresh.copy(marker)) << "locked " << locked;
+    }
 }
 
 TEST_F(MapTest, EmptyMapSaysSoAndStillShowsMarkers)
