@@ -1,6 +1,7 @@
 // qm7100-config run as a process against simulated receivers on loopback: get field by field
 // and raw, a push to a registry group, and documents refused before anything is sent.
 #include "sim/SimClient.h"
+#include "support/JsonLinesRun.h"
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -13,35 +14,11 @@ using namespace simtest;
 
 namespace {
 
-struct ConfigRun {
-    int exit = -1;
-    std::vector<QJsonObject> receivers; // one per line
-    QString err;
-};
+using ConfigRun = JsonLinesRun; // one line per receiver
 
 ConfigRun Config(const QStringList& args, const QByteArray& stdinText = {})
 {
-    ConfigRun r;
-    QProcess p;
-    p.start(QStringLiteral(QM_BIN_DIR "/qm7100-config"), args);
-    if (!p.waitForStarted(10000)) {
-        ADD_FAILURE() << "qm7100-config did not start";
-        return r;
-    }
-    p.write(stdinText);
-    p.closeWriteChannel();
-    EXPECT_TRUE(p.waitForFinished(120000));
-    r.exit = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    for (const QByteArray& line : p.readAllStandardOutput().split('\n')) {
-        if (line.isEmpty())
-            continue;
-        QJsonParseError error{};
-        const QJsonDocument doc = QJsonDocument::fromJson(line, &error);
-        EXPECT_EQ(error.error, QJsonParseError::NoError) << line.toStdString();
-        r.receivers.push_back(doc.object());
-    }
-    r.err = QString::fromUtf8(p.readAllStandardError());
-    return r;
+    return RunJsonLines("qm7100-config", args, stdinText, 120000);
 }
 
 // The process runs of qm7100-db that fill a registry.
@@ -113,8 +90,8 @@ TEST_F(ConfigTool, GetPrintsEveryFieldHidesSecretsAndRawIsHex)
     Start({Logger(1)});
     ConfigRun r = Config(QStringList{"get"} + Target(), "field123\n");
     ASSERT_EQ(r.exit, 0) << r.err.toStdString();
-    ASSERT_EQ(r.receivers.size(), 1u);
-    const QJsonObject& o = r.receivers[0];
+    ASSERT_EQ(r.lines.size(), 1u);
+    const QJsonObject& o = r.lines[0];
     EXPECT_EQ(o["outcome"].toString(), "done");
     EXPECT_EQ(o["firmware"].toString(), "4.07.1");
     EXPECT_EQ(o["sections"].toArray().size(), 62);
@@ -128,11 +105,11 @@ TEST_F(ConfigTool, GetPrintsEveryFieldHidesSecretsAndRawIsHex)
 
     const ConfigRun raw = Config(QStringList{"get", "--show-secrets", "--raw"} + Target(), "field123\n");
     ASSERT_EQ(raw.exit, 0) << raw.err.toStdString();
-    EXPECT_EQ(QByteArray::fromHex(Section(raw.receivers[0], "1")["hex"].toString().toLatin1()), holder->fleet->Snapshot(0).Sections.value("1"));
+    EXPECT_EQ(QByteArray::fromHex(Section(raw.lines[0], "1")["hex"].toString().toLatin1()), holder->fleet->Snapshot(0).Sections.value("1"));
 
     // What get printed goes back as a document: secrets ("***") and the receiver's own fields
     // stay as they are, and only the edited section is uploaded.
-    QJsonObject edited = r.receivers[0];
+    QJsonObject edited = r.lines[0];
     QJsonArray sections = edited["sections"].toArray();
     QJsonObject first = sections[0].toObject();
     QJsonObject fields = first["fields"].toObject();
@@ -142,14 +119,14 @@ TEST_F(ConfigTool, GetPrintsEveryFieldHidesSecretsAndRawIsHex)
     const QString doc = Write("edited.json", QJsonDocument(sections).toJson());
     r = Config(QStringList{"set", "--doc", doc} + Target(), "field123\n");
     ASSERT_EQ(r.exit, 0) << r.err.toStdString();
-    EXPECT_EQ(r.receivers.at(0)["uploaded"].toVariant().toStringList(), QStringList{"1"});
+    EXPECT_EQ(r.lines.at(0)["uploaded"].toVariant().toStringList(), QStringList{"1"});
     EXPECT_EQ(holder->fleet->Snapshot(0).Sections.value("1").mid(15, 7), QByteArray("SUMMIT\0", 7));
     EXPECT_EQ(holder->fleet->Snapshot(0).Password, "field123");
 
     // A wrong password is the session's refusal, with its exit status.
     r = Config(QStringList{"get"} + Target(), "wrong\n");
     EXPECT_EQ(r.exit, 5);
-    EXPECT_EQ(r.receivers.at(0)["outcome"].toString(), "login-refused");
+    EXPECT_EQ(r.lines.at(0)["outcome"].toString(), "login-refused");
     // Passwords never come from the command line.
     EXPECT_EQ(Config(QStringList{"get", "--password", "field123"} + Target()).exit, 1);
 }
@@ -171,10 +148,10 @@ TEST_F(ConfigTool, SchedulerPushToARegistryGroupUploadsOnlyWhatChangedAndReadsBa
         "rf_max": 70, "alarm_after": "45 sec", "notify_gsm": true}, "1": {"hold_time": 20}}})");
     ConfigRun r = Config({"set", "--registry", dir.path(), "--group", "East", "--scheduler", plan});
     ASSERT_EQ(r.exit, 0) << r.err.toStdString();
-    ASSERT_EQ(r.receivers.size(), 2u);
+    ASSERT_EQ(r.lines.size(), 2u);
     for (int i = 0; i < 2; ++i) {
-        EXPECT_EQ(r.receivers[size_t(i)]["outcome"].toString(), "done");
-        EXPECT_EQ(r.receivers[size_t(i)]["uploaded"].toVariant().toStringList(), QStringList({"4.7", "1"}));
+        EXPECT_EQ(r.lines[size_t(i)]["outcome"].toString(), "done");
+        EXPECT_EQ(r.lines[size_t(i)]["uploaded"].toVariant().toStringList(), QStringList({"4.7", "1"}));
         const QByteArray channel = holder->fleet->Snapshot(i).Sections.value("4.7");
         EXPECT_EQ(uint8_t(channel[0]) | uint8_t(channel[1]) << 8, 10150);
         EXPECT_EQ(channel[2], 30);
@@ -187,7 +164,7 @@ TEST_F(ConfigTool, SchedulerPushToARegistryGroupUploadsOnlyWhatChangedAndReadsBa
     // Pushed again: nothing differs, nothing is sent.
     r = Config({"set", "--registry", dir.path(), "--group", "East", "--scheduler", plan});
     ASSERT_EQ(r.exit, 0) << r.err.toStdString();
-    EXPECT_EQ(r.receivers[0]["uploaded"].toArray().size(), 0);
+    EXPECT_EQ(r.lines[0]["uploaded"].toArray().size(), 0);
     EXPECT_EQ(Uploads(0), 2);
 }
 
@@ -219,15 +196,15 @@ TEST_F(ConfigTool, RefusedDocumentsChangeNothingAnywhere)
         const ConfigRun r = Config({"set", "--list", list, c.scheduler ? "--scheduler" : "--doc", doc});
         EXPECT_EQ(r.exit, 9) << c.doc;
         EXPECT_TRUE(r.err.contains(QLatin1String(c.says))) << r.err.toStdString();
-        EXPECT_TRUE(r.receivers.empty());
+        EXPECT_TRUE(r.lines.empty());
     }
     // A delay only some firmware takes is refused by that receiver, before anything is sent.
     const QString doc = Write("doc.json", R"({"sections": {"1": {"site_name": "VALLEY"}, "4.0": {"alarm_after": "200 min"}}})");
     const ConfigRun r = Config({"set", "--list", list, "--doc", doc});
     EXPECT_EQ(r.exit, 9);
-    ASSERT_EQ(r.receivers.size(), 2u);
-    EXPECT_EQ(r.receivers[0]["outcome"].toString(), "refused");
-    EXPECT_TRUE(r.receivers[0]["detail"].toString().contains("4.0.alarm_after"));
+    ASSERT_EQ(r.lines.size(), 2u);
+    EXPECT_EQ(r.lines[0]["outcome"].toString(), "refused");
+    EXPECT_TRUE(r.lines[0]["detail"].toString().contains("4.0.alarm_after"));
     EXPECT_EQ(holder->fleet->Snapshot(0).Connections, 1); // the refused run connected to read only
     EXPECT_EQ(Uploads(0) + Uploads(1), 0);
 
@@ -235,8 +212,8 @@ TEST_F(ConfigTool, RefusedDocumentsChangeNothingAnywhere)
     const QString same = Write("same.json", R"({"sections": {"1": {"data_port": 4000, "http_port": 4000}}})");
     const ConfigRun clash = Config({"set", "--list", list, "--doc", same});
     EXPECT_EQ(clash.exit, 9);
-    ASSERT_EQ(clash.receivers.size(), 2u);
-    EXPECT_EQ(clash.receivers[0]["detail"].toString(), "1.data_port: Identical Ports are not allowed");
+    ASSERT_EQ(clash.lines.size(), 2u);
+    EXPECT_EQ(clash.lines[0]["detail"].toString(), "1.data_port: Identical Ports are not allowed");
     EXPECT_EQ(Uploads(0) + Uploads(1), 0);
 }
 

@@ -1,6 +1,7 @@
 // qm7100-monitor run as a process against the simulator on loopback.
 #include "monitor/RdsCallLetters.h"
 #include "sim/SimClient.h"
+#include "support/JsonLinesRun.h"
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -14,44 +15,11 @@ using namespace simtest;
 
 namespace {
 
-struct MonitorRun {
-    int exit = -1;
-    std::vector<QJsonObject> lines;
-    QString err;
-
-    std::vector<QJsonObject> Of(const char* type) const
-    {
-        std::vector<QJsonObject> out;
-        for (const QJsonObject& o : lines)
-            if (o["type"].toString() == QLatin1String(type))
-                out.push_back(o);
-        return out;
-    }
-};
+using MonitorRun = JsonLinesRun;
 
 MonitorRun Monitor(const QStringList& args, const QByteArray& stdinText = {})
 {
-    MonitorRun r;
-    QProcess p;
-    p.start(QStringLiteral(QM_BIN_DIR "/qm7100-monitor"), args);
-    if (!p.waitForStarted(10000)) {
-        ADD_FAILURE() << "qm7100-monitor did not start";
-        return r;
-    }
-    p.write(stdinText);
-    p.closeWriteChannel();
-    EXPECT_TRUE(p.waitForFinished(90000));
-    r.exit = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    for (const QByteArray& line : p.readAllStandardOutput().split('\n')) {
-        if (line.isEmpty())
-            continue;
-        QJsonParseError error{};
-        const QJsonDocument doc = QJsonDocument::fromJson(line, &error);
-        EXPECT_EQ(error.error, QJsonParseError::NoError) << line.toStdString();
-        r.lines.push_back(doc.object());
-    }
-    r.err = QString::fromUtf8(p.readAllStandardError());
-    return r;
+    return RunJsonLines("qm7100-monitor", args, stdinText, 90000);
 }
 
 class MonitorTool : public ::testing::Test {
