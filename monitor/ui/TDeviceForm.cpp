@@ -234,7 +234,7 @@ void TDeviceForm::WireControls()
     connect(p->btnFreeze, &QPushButton::clicked, this, &TDeviceForm::FreezeClick);
     connect(p->btnViewMap, &QPushButton::clicked, this, [this] { DoRequest(1); });
     connect(p->btnListen, &QPushButton::clicked, this, &TDeviceForm::ListenClick);
-    connect(p->btnPrint, &QPushButton::clicked, this, [this] { NotYetAvailable(T("Print")); });
+    connect(p->btnPrint, &QPushButton::clicked, this, &TDeviceForm::PrintClick);
     connect(p->btnSettings, &QPushButton::clicked, this, [this] { NotYetAvailable(T("Settings")); });
     connect(p->btnConnect, &QPushButton::clicked, this, [this] {
         TDev* dev = GetDevice();

@@ -13,6 +13,7 @@
 #include <QSet>
 #include <QWidget>
 #include <functional>
+#include <vector>
 
 class QCustomPlot;
 class QLabel;
@@ -20,6 +21,7 @@ class QTabWidget;
 class TBalloon;
 class TBandAnalyzerPage;
 class TDeviceConfig;
+struct TChartPrint;
 class TDeviceStatusBar;
 class TDeviationPage;
 class TMaintenanceForm;
@@ -60,6 +62,10 @@ public:
     bool RbdsMode() const { return m_units.RbdsMode(); }
     QString UnitText() const { return m_units.UnitText(); }
     bool Closing() const { return m_closing; }
+    // "Print": the charts as print pages (time chart, deviation, and the band scan when it
+    // holds data), then the preview.
+    std::vector<TChartPrint> PrintCharts();
+    void PrintClick();
 
     TDeviceSession& Session() { return m_session; }
     TLiveReadings& Readings() { return m_readings; }
