@@ -9,7 +9,8 @@ namespace {
 // A chart that never showed has no sensible size of its own.
 constexpr QSize kUsualSize(900, 520);
 constexpr QSize kSmallest(120, 80);
-constexpr const char* kPrintTag = "qmPrintTag";
+// The tag the chart decorations read (the logo: 0 on screen, 1 printed).
+constexpr const char* kPrintTag = "Tag";
 const QColor kSilver(0xC0, 0xC0, 0xC0);
 
 // Changes made to a chart, undone in reverse order when it goes.

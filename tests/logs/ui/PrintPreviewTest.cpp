@@ -82,7 +82,7 @@ TEST_F(PrintPreview, ChartPageCarriesHeaderPlotLegendAndOrigin)
     AddChartPage(form, Page(chart.get(), "FM Spectrum"));
     form.ShowPage(0);
     // The chart on screen keeps its own colours.
-    EXPECT_EQ(chart->property("qmPrintTag").toInt(), 0);
+    EXPECT_EQ(chart->property("Tag").toInt(), 0);
 
     const QString pdf = Pdf("colour.pdf");
     ASSERT_EQ(form.SavePdf(pdf), QString());

@@ -43,7 +43,7 @@ TEST_F(DeviceFormFixture, PrintPreviewsEveryChartAndSavesThemAsPdf)
     ASSERT_TRUE(WaitUntil([&] { return form->BandAnalyzer->HasPrintData() && form->BandAnalyzer->btnStartScan->isEnabled(); }, kWaitMs));
     // The scan's end starts the measurements over; print them once they are back.
     form->pcMain->setCurrentWidget(form->tabFMSpectrum);
-    ASSERT_TRUE(WaitUntil([&] { return !form->IsBuffering() && form->Spectrum->Series(2)->dataCount() > 5; }, kWaitMs));
+    ASSERT_TRUE(WaitUntil([&] { return !form->IsBuffering() && form->Readings().MeasureTimeMs() > 4000; }, kWaitMs));
 
     const QByteArray env = qgetenv("QM_SHOT_DIR");
     const QString shots = env.isEmpty() ? programDir.filePath(QStringLiteral("shots")) : QString::fromLocal8Bit(env);
