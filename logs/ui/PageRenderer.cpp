@@ -8,6 +8,7 @@ namespace {
 
 constexpr int kShadow = 5;
 constexpr double kFrameMm = 0.25;
+constexpr double kLegendLiftMm = 0.5;
 constexpr int kTextAlign = Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap;
 
 // Text sizes are pixel sizes in the printer's device units, so that one measure holds on
@@ -29,8 +30,8 @@ void DrawLegend(QPainter& p, const TPreviewPage& page, const QFont& font, const 
     const double gap = PrintLayout::MmToUnits(PrintLayout::LegendSwatchGapMm, dpi);
     p.save();
     p.setClipRect(band);
-    // The legend sits at the bottom of its band.
-    p.translate(band.left(), band.bottom() - flow.Height * scale);
+    // The legend sits at the bottom of its band, clear of the margin's outline.
+    p.translate(band.left(), band.bottom() - (flow.Height + PrintLayout::MmToUnits(kLegendLiftMm, dpi)) * scale);
     p.scale(scale, scale);
     p.setFont(font);
     for (size_t i = 0; i < page.Legend.size() && i < flow.Origins.size(); ++i) {

@@ -11,6 +11,7 @@
 #include "registry/TDev.h"
 #include "registry/TDeviceConfig.h"
 #include <QLabel>
+#include <algorithm>
 
 namespace {
 
@@ -64,7 +65,8 @@ std::vector<TChartPrint> TDeviceForm::PrintCharts()
     spectrum.Info.To = now;
     if (mpx.SampleCount() > 0) {
         spectrum.Info.From = FromDateTime(mpx.WindowStart());
-        spectrum.Info.To = FromDateTime(mpx.WindowEnd());
+        // The window runs on past the newest sample; the span ends at the time of printing.
+        spectrum.Info.To = std::min(FromDateTime(mpx.WindowEnd()), now);
     }
     pages.push_back(spectrum);
 
