@@ -1,5 +1,6 @@
 #include "logs/TDMLogMgr.h"
 #include "registry/DatabaseSetup.h"
+#include "registry/FbAtomic.h"
 #include "registry/FbStatement.h"
 #include "registry/ZlibStream.h"
 #include <QLocale>
@@ -241,7 +242,8 @@ std::vector<std::pair<QString, QString>> TDMLogMgr::MergeEqualDevices()
     std::vector<std::pair<QString, QString>> applied;
     if (!Usable())
         return applied;
-    FbBurst burst(*m_db);
+    // Every serial's new name, or none of them.
+    FbAtomic atomic(*m_db);
     std::vector<std::pair<QString, QString>> pairs;
     {
         FbStatement q(*m_db, QStringLiteral("select distinct SERIAL, DNAME from LOGS order by SERIAL, MDTCR"));
@@ -257,6 +259,7 @@ std::vector<std::pair<QString, QString>> TDMLogMgr::MergeEqualDevices()
             seen << serial;
         }
     }
+    atomic.Commit();
     return applied;
 }
 
@@ -264,10 +267,12 @@ void TDMLogMgr::RenameDevice(const QString& serial, const QString& name)
 {
     if (!Usable())
         return;
+    FbAtomic atomic(*m_db);
     FbStatement q(*m_db, QStringLiteral("update LOGS set DNAME = :DNAME where SERIAL = :SERIAL"));
     q.SetString(QStringLiteral("DNAME"), name.left(255));
     q.SetString(QStringLiteral("SERIAL"), serial);
     q.Execute();
+    atomic.Commit();
 }
 
 void TDMLogMgr::DeleteLog(int32_t id)

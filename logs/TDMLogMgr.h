@@ -85,6 +85,7 @@ public:
     // Every row the clause lets through, in browsing order, without reading the files.
     std::vector<TStoredLog> SelectLogs(const TWhereClause& where);
 
+    // Merge and rename change every name they touch or, on a failure, none.
     // Merge Equal Devices: every serial takes the name of its last pair. Returns the
     // (serial, name) pairs applied, in order.
     std::vector<std::pair<QString, QString>> MergeEqualDevices();
