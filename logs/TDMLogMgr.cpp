@@ -57,8 +57,37 @@ void TDMLogMgr::Open()
     m_db = std::make_unique<FbDatabase>(m_location.Name, m_location.Login);
     m_version = DatabaseSetup::ReadVersion(*m_db);
     m_usable = m_version == Version;
-    if (!m_usable)
+    if (m_usable)
+        MakeQueries();
+}
+
+void TDMLogMgr::Suspend()
+{
+    if (!m_db || !m_db->Attached())
         return;
+    if (m_logs)
+        m_logs->Close();
+    if (m_logsM)
+        m_logsM->Close();
+    m_usable = false;
+    m_db->Detach();
+}
+
+void TDMLogMgr::Resume()
+{
+    if (!m_db) {
+        Open();
+        return;
+    }
+    m_db->Reattach();
+    m_version = DatabaseSetup::ReadVersion(*m_db);
+    m_usable = m_version == Version;
+    if (m_usable && !m_logs)
+        MakeQueries();
+}
+
+void TDMLogMgr::MakeQueries()
+{
     const auto calc = [this](const TBrowseQuery& q, std::vector<QVariant>& row) { CalcFields(q, row); };
     const QStringList calcNames {QStringLiteral("_MDTCR"), QStringLiteral("_DATE"), QStringLiteral("_LSIZE"), QStringLiteral("_NAME")};
     // The files themselves are read one at a time by ID, never with the whole list.

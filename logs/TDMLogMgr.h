@@ -54,6 +54,10 @@ public:
 
     void Open();
     void Close();
+    // Lets go of the file while a clean-up rebuilds it. The browsing queries stay (closed), so
+    // filters over them outlive the rebuild; Resume attaches again and checks the version.
+    void Suspend();
+    void Resume();
     bool IsOpen() const { return m_db != nullptr; }
     bool Usable() const { return m_db && m_usable; }
     int DbVersion() const { return m_version; }
@@ -93,6 +97,7 @@ public:
     void DeleteLog(int32_t id);
 
 private:
+    void MakeQueries();
     void CalcFields(const TBrowseQuery& q, std::vector<QVariant>& row) const;
 
     TLogDbLocation m_location;

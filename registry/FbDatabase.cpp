@@ -59,6 +59,7 @@ FbDatabase::FbDatabase(const QString& file, const FbLogin& login, Mode mode)
 FbDatabase::FbDatabase(const QString& file, const FbLogin& login, Mode mode, Extra extra)
     // An absolute path is always a local file for the engine, never an alias or host:path.
     : m_file(IsServerName(file) ? file : QFileInfo(file).absoluteFilePath())
+    , m_login(login)
 {
     try {
         Attach(m_file, login, mode, extra);
@@ -72,6 +73,20 @@ FbDatabase::FbDatabase(const QString& file, const FbLogin& login, Mode mode, Ext
 FbDatabase::~FbDatabase()
 {
     Close();
+}
+
+void FbDatabase::Reattach()
+{
+    if (m_attachment)
+        return;
+    m_burst = 0;
+    try {
+        Attach(m_file, m_login, OpenExisting, NoExtra);
+        StartTransaction();
+    } catch (...) {
+        Close();
+        throw;
+    }
 }
 
 void FbDatabase::SetForcedWrites(const QString& file, const FbLogin& login, bool on)
@@ -176,6 +191,8 @@ void FbDatabase::EndBurst(bool unwinding)
 
 void FbDatabase::CommitRetaining()
 {
+    if (!m_transaction)
+        return; // detached: everything was committed on detaching
     FbGuard(QStringLiteral("Commit on %1").arg(m_file), [&] {
         FbStatus st;
         m_transaction->commitRetaining(st.get());
@@ -184,6 +201,8 @@ void FbDatabase::CommitRetaining()
 
 void FbDatabase::ExecuteImmediate(const QString& sql)
 {
+    if (!m_attachment)
+        throw FbError(QStringLiteral("Statement failed on %1: it is closed").arg(m_file));
     FbBurst burst(*this);
     FbGuard(QStringLiteral("Statement failed on %1").arg(m_file), [&] {
         FbStatus st;

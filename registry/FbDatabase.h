@@ -41,6 +41,12 @@ public:
 
     const QString& File() const { return m_file; }
 
+    // Commits and lets go of the file (for a rebuild of it by someone else) and attaches to
+    // it again later. Statements must not be prepared while detached.
+    void Detach() { Close(); }
+    void Reattach();
+    bool Attached() const { return m_attachment != nullptr; }
+
     // "host:path" or "host/port:path": a database on a Firebird server rather than a file here.
     static bool IsServerName(const QString& name);
 
@@ -71,6 +77,7 @@ private:
     void Close();
 
     QString m_file;
+    FbLogin m_login;
     Firebird::IAttachment* m_attachment = nullptr;
     Firebird::ITransaction* m_transaction = nullptr;
     int m_burst = 0;

@@ -74,6 +74,8 @@ FbStatement::FbStatement(FbDatabase& db, const QString& sql)
     for (const QString& u : m_uses)
         if (!m_names.contains(u))
             m_names << u;
+    if (!db.Attached())
+        throw FbError(QStringLiteral("Cannot prepare \"%1\": %2 is closed").arg(sql, db.File()));
     m_values.resize(size_t(m_names.size()));
     m_set.assign(size_t(m_names.size()), false);
 

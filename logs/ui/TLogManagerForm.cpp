@@ -2,6 +2,7 @@
 #include "link/Translate.h"
 #include "logs/TDMLogMgr.h"
 #include "logs/ui/TDownloaderPage.h"
+#include "logs/ui/TLogMaintenancePage.h"
 #include "registry/FbError.h"
 #include <QApplication>
 #include <QHideEvent>
@@ -94,7 +95,7 @@ QWidget* TLogManagerForm::NewViewerPage()
 
 QWidget* TLogManagerForm::NewMaintenancePage()
 {
-    return NewPlaceholderPage(Tr("Maintenance"));
+    return TLogMaintenancePage::ForForm(*this, pcMain);
 }
 
 QWidget* TLogManagerForm::NewPlaceholderPage(const QString& name)
@@ -153,6 +154,9 @@ void TLogManagerForm::SetBusy(bool on)
     if (m_busy == on)
         return;
     m_busy = on;
+    // The other pages' lists would reach for the database while maintenance has it.
+    if (m_viewer)
+        m_viewer->setEnabled(!on);
     Q_EMIT BusyChanged(on);
 }
 

@@ -58,6 +58,7 @@ public:
     // while it is not set.
     void SetOpenSettings(std::function<void()> open);
     void OpenSettings();
+    bool CanOpenSettings() const { return bool(m_openSettings); }
 
     // The program's message box; returns the button pressed.
     static int MessageBox(const QString& text, TFormMsgKind kind, int buttons);
@@ -69,6 +70,10 @@ public:
 
 Q_SIGNALS:
     void BusyChanged(bool busy);
+    // The Maintenance page is about to change the rows or the database file: the other pages'
+    // filters go off, and on again (reset) when it is done.
+    void FiltersOff();
+    void FiltersOn();
     void SettingsApplied();
     // The window was hidden (the cursor info window goes with it).
     void Hidden();
