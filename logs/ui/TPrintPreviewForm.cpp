@@ -76,12 +76,12 @@ QDoubleSpinBox* MarginBox(const char* name, QWidget* parent)
     return box;
 }
 
-QToolButton* NavButton(const char* name, QStyle::StandardPixmap icon, const char* hint, QWidget* parent)
+QToolButton* NavButton(const char* name, QStyle::StandardPixmap icon, const QString& hint, QWidget* parent)
 {
     auto* b = new QToolButton(parent);
     b->setObjectName(QLatin1String(name));
     b->setIcon(parent->style()->standardIcon(icon));
-    b->setToolTip(Tr(hint));
+    b->setToolTip(hint);
     b->setAutoRaise(false);
     return b;
 }
@@ -163,10 +163,10 @@ void TPrintPreviewForm::BuildControls()
 
     auto* go = new QGroupBox(Tr("Go To"), this);
     auto* goRow = new QHBoxLayout(go);
-    btnFirst = NavButton("btnFirst", QStyle::SP_MediaSkipBackward, "First Group", go);
-    btnPrevious = NavButton("btnPrevious", QStyle::SP_MediaSeekBackward, "Previous Group", go);
-    btnNext = NavButton("btnNext", QStyle::SP_MediaSeekForward, "Next Group", go);
-    btnLast = NavButton("btnLast", QStyle::SP_MediaSkipForward, "Last Group", go);
+    btnFirst = NavButton("btnFirst", QStyle::SP_MediaSkipBackward, Tr("First Group"), go);
+    btnPrevious = NavButton("btnPrevious", QStyle::SP_MediaSeekBackward, Tr("Previous Group"), go);
+    btnNext = NavButton("btnNext", QStyle::SP_MediaSeekForward, Tr("Next Group"), go);
+    btnLast = NavButton("btnLast", QStyle::SP_MediaSkipForward, Tr("Last Group"), go);
     edPage = new QSpinBox(go);
     edPage->setObjectName(QStringLiteral("edPage"));
     edPage->setToolTip(Tr("Page"));
