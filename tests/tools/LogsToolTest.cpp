@@ -144,3 +144,33 @@ TEST(LogsToolVersion, AnotherVersionIsRefused)
     EXPECT_EQ(r.code, 1);
     EXPECT_TRUE(r.err.contains(QLatin1String("Incompatible DataBase!"))) << r.err.toStdString();
 }
+
+// delete and cleanup run the Maintenance page's operations: a verified backup before any row
+// goes, and a rebuilt file with the same rows.
+TEST_F(LogsTool, DeleteAfterBackupAndCleanup)
+{
+    ASSERT_EQ(Tool(QStringList {QStringLiteral("import"), day5, day6, QStringLiteral("--serial"), QStringLiteral("ABC12345"),
+                                QStringLiteral("--name"), QStringLiteral("Tower")} + Dir()).code, 0);
+    ToolRun r = Tool(QStringList {QStringLiteral("delete")} + Dir());
+    EXPECT_EQ(r.code, 1) << "no selection: nothing is deleted without --all";
+    r = Tool(QStringList {QStringLiteral("delete"), QStringLiteral("--from"), QStringLiteral("2013-01-06")} + Dir());
+    EXPECT_EQ(r.code, 1) << "the backup folder does not exist";
+    EXPECT_TRUE(r.err.contains(tmp.Dir() + QStringLiteral("/backup"))) << r.err.toStdString();
+
+    QDir(tmp.Dir()).mkpath(QStringLiteral("backup"));
+    r = Tool(QStringList {QStringLiteral("delete"), QStringLiteral("--from"), QStringLiteral("2013-01-06")} + Dir());
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.endsWith(QStringLiteral("Deleted: 1 record(s)\n"))) << r.out.toStdString();
+    const QStringList zips = QDir(tmp.Dir() + QStringLiteral("/backup")).entryList({QStringLiteral("backup_*.zip")});
+    ASSERT_EQ(zips.size(), 1);
+    QProcess unzip;
+    unzip.start(QStringLiteral("unzip"), {QStringLiteral("-Z1"), tmp.Dir() + QStringLiteral("/backup/") + zips[0]});
+    ASSERT_TRUE(unzip.waitForFinished(60000));
+    EXPECT_EQ(QString::fromLatin1(unzip.readAllStandardOutput()).trimmed(), QStringLiteral("ABC12345_Tower_06_Jan_2013_06.log"));
+
+    r = Tool(QStringList {QStringLiteral("cleanup")} + Dir());
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.contains(QStringLiteral("Optimized DB size: "))) << r.out.toStdString();
+    r = Tool(QStringList {QStringLiteral("list")} + Dir());
+    EXPECT_TRUE(r.out.contains(QStringLiteral("05.log")) && !r.out.contains(QStringLiteral("06.log"))) << r.out.toStdString();
+}

@@ -3,6 +3,8 @@
 #include "logs/LogExport.h"
 #include "logs/LogLineParser.h"
 #include "logs/TDMLogMgr.h"
+#include "logs/TLogBackupDelete.h"
+#include "logs/TLogDbCleanup.h"
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -215,6 +217,35 @@ int Check(const QString& dir, const LogSelection& sel)
     } catch (const FbError& e) {
         return Fail(e.Message());
     }
+}
+
+// The same operations as the Maintenance page's, so one set of rules holds for both.
+static int Finish(const TMaintenanceResult& r)
+{
+    for (const QString& line : r.Messages)
+        Out() << line << Qt::endl;
+    if (!r.Ok())
+        return Fail(r.Error);
+    return 0;
+}
+
+int Cleanup(const QString& dir)
+{
+    TMaintenanceProgress progress;
+    QString shown;
+    progress.OnProgress = [&](const QString& label, int, int) {
+        if (label != shown)
+            QTextStream(stderr) << std::exchange(shown, label) << "..." << Qt::endl;
+    };
+    return Finish(TLogDbCleanup::Run(TLogDbLocation::FromProgramDir(dir), progress));
+}
+
+int Delete(const QString& dir, const LogSelection& sel, bool all)
+{
+    const TWhereClause where = WhereOf(sel);
+    if (where.Params.empty() && !all)
+        return Fail(QStringLiteral("delete needs a selection (--serial, --name, --from, --to) or --all"));
+    return Finish(TLogBackupDelete::Run(TLogDbLocation::FromProgramDir(dir), dir, where));
 }
 
 } // namespace LogsCommands

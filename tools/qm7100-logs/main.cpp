@@ -16,7 +16,11 @@ const char* kUsage =
     "  import FILE...    store log files copied off a receiver: --serial, --name, and --date\n"
     "                    unless each path ends in YYYY/MON/DD.log as on the receiver\n"
     "  check             inflate every selected log and compare it with its stored size\n"
-    "Selections (list, export, check): --serial, --name, --from and --to (YYYY-MM-DD).\n"
+    "  delete            back the selected logs up into backup/backup_yy_mm_dd_hh_nn_ss.zip,\n"
+    "                    read the archive back, then delete them (every log only with --all)\n"
+    "  cleanup           rebuild the database file through the engine's backup and restore;\n"
+    "                    the program must not have it open\n"
+    "Selections (list, export, check, delete): --serial, --name, --from and --to (YYYY-MM-DD).\n"
     "--dir is the program's folder; it defaults to the folder of this tool.\n";
 
 bool ParseDate(const QCommandLineParser& p, const QCommandLineOption& opt, QDate& out)
@@ -41,7 +45,7 @@ int main(int argc, char** argv)
     QCommandLineParser p;
     p.setApplicationDescription(QStringLiteral("Stored receiver logs of the QM7100 Device Manager.\n\n") + QString::fromLatin1(kUsage));
     p.addHelpOption();
-    p.addPositionalArgument(QStringLiteral("command"), QStringLiteral("list, export, import or check"));
+    p.addPositionalArgument(QStringLiteral("command"), QStringLiteral("list, export, import, check, delete or cleanup"));
     const QCommandLineOption dirOpt(QStringLiteral("dir"), QStringLiteral("The program's folder."), QStringLiteral("DIR"));
     const QCommandLineOption serialOpt(QStringLiteral("serial"), QStringLiteral("Device serial number."), QStringLiteral("SERIAL"));
     const QCommandLineOption nameOpt(QStringLiteral("name"), QStringLiteral("Device name."), QStringLiteral("NAME"));
@@ -50,7 +54,8 @@ int main(int argc, char** argv)
     const QCommandLineOption dateOpt(QStringLiteral("date"), QStringLiteral("Date of imported logs."), QStringLiteral("YYYY-MM-DD"));
     const QCommandLineOption formatOpt(QStringLiteral("format"), QStringLiteral("csv or json."), QStringLiteral("FORMAT"), QStringLiteral("csv"));
     const QCommandLineOption outOpt(QStringLiteral("out"), QStringLiteral("Output file."), QStringLiteral("FILE"));
-    p.addOptions({dirOpt, serialOpt, nameOpt, fromOpt, toOpt, dateOpt, formatOpt, outOpt});
+    const QCommandLineOption allOpt(QStringLiteral("all"), QStringLiteral("delete: every stored log."));
+    p.addOptions({dirOpt, serialOpt, nameOpt, fromOpt, toOpt, dateOpt, formatOpt, outOpt, allOpt});
     p.process(app);
 
     const QStringList pos = p.positionalArguments();
@@ -70,6 +75,10 @@ int main(int argc, char** argv)
         return LogsCommands::List(dir, sel);
     if (command == QLatin1String("check"))
         return LogsCommands::Check(dir, sel);
+    if (command == QLatin1String("delete"))
+        return LogsCommands::Delete(dir, sel, p.isSet(allOpt));
+    if (command == QLatin1String("cleanup"))
+        return LogsCommands::Cleanup(dir);
     if (command == QLatin1String("export")) {
         ExportArgs a;
         a.Format = p.value(formatOpt).toLower();
