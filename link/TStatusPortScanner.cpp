@@ -14,7 +14,7 @@ const char* ScannerStateText(int state)
     return state >= 0 && state < 8 ? kTexts[state] : "";
 }
 
-TStatusPortScanner::TStatusPortScanner()
+TStatusPortScanner::TStatusPortScanner(QObject* syncTarget) : TWorkerThread(syncTarget)
 {
     Start();
 }

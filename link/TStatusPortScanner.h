@@ -44,7 +44,8 @@ public:
     using TNodeDoneEvent = std::function<void(const TTCPNode& node, bool& accept)>;
     using TStateChangeEvent = std::function<void(TStatusPortScanner* scanner, uint8_t state, int index)>;
 
-    TStatusPortScanner();
+    // syncTarget: see TWorkerThread; the callbacks then run on that object's thread.
+    explicit TStatusPortScanner(QObject* syncTarget = nullptr);
     // Stops the scan and ends the thread; a callback still pending then runs from here, so the
     // objects the callbacks use must outlive the scanner.
     ~TStatusPortScanner() override;

@@ -16,7 +16,10 @@ struct TWorkerThread::SyncState {
     bool finished = false;
 };
 
-TWorkerThread::TWorkerThread() : m_sync(std::make_shared<SyncState>()) {}
+TWorkerThread::TWorkerThread(QObject* syncTarget)
+    : m_sync(std::make_shared<SyncState>()), m_syncTarget(syncTarget), m_syncThread(syncTarget ? syncTarget->thread() : nullptr)
+{
+}
 
 TWorkerThread::~TWorkerThread()
 {
@@ -29,6 +32,11 @@ bool TWorkerThread::IsMainThread()
 {
     const QCoreApplication* app = QCoreApplication::instance();
     return app && QThread::currentThread() == app->thread();
+}
+
+bool TWorkerThread::OnSyncThread() const
+{
+    return m_syncThread ? QThread::currentThread() == m_syncThread : IsMainThread();
 }
 
 void TWorkerThread::Start()
@@ -64,7 +72,7 @@ void TWorkerThread::WaitFor()
 {
     if (!m_thread.joinable() || m_thread.get_id() == std::this_thread::get_id())
         return;
-    if (IsMainThread()) {
+    if (OnSyncThread()) {
         SyncState& s = *m_sync;
         std::unique_lock lk(s.m);
         while (!s.finished) {
@@ -105,7 +113,7 @@ void TWorkerThread::RunPending(SyncState& s)
 void TWorkerThread::Synchronize(const std::function<void()>& fn)
 {
     QCoreApplication* app = QCoreApplication::instance();
-    if (!app || IsMainThread()) {
+    if (!app || OnSyncThread()) {
         fn();
         return;
     }
@@ -116,7 +124,8 @@ void TWorkerThread::Synchronize(const std::function<void()>& fn)
         s.done = false;
         s.cv.notify_all(); // a main thread inside WaitFor runs it from there
     }
-    QMetaObject::invokeMethod(app, [st = m_sync] { RunPending(*st); }, Qt::QueuedConnection);
+    QObject* target = m_syncTarget ? m_syncTarget : static_cast<QObject*>(app);
+    QMetaObject::invokeMethod(target, [st = m_sync] { RunPending(*st); }, Qt::QueuedConnection);
     std::unique_lock lk(s.m);
     s.cv.wait(lk, [&] { return s.done; });
 }

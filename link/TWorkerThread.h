@@ -7,9 +7,14 @@
 #include <memory>
 #include <thread>
 
+class QObject;
+class QThread;
+
 class TWorkerThread {
 public:
-    TWorkerThread();
+    // syncTarget: the hand-overs go to the thread this object lives on (its event loop runs
+    // them) instead of the application's main thread. It must outlive the worker.
+    explicit TWorkerThread(QObject* syncTarget = nullptr);
     virtual ~TWorkerThread();
     TWorkerThread(const TWorkerThread&) = delete;
     TWorkerThread& operator=(const TWorkerThread&) = delete;
@@ -24,6 +29,8 @@ public:
 
     // True on the thread that runs the application's event loop.
     static bool IsMainThread();
+    // True on the thread that runs this worker's hand-overs.
+    bool OnSyncThread() const;
 
 protected:
     // Derived classes call Start at the end of their construction, once Execute can run, and
@@ -33,8 +40,8 @@ protected:
     // Called by Terminate (on the terminating thread) so a thread blocked elsewhere can wake.
     virtual void WakeUp() {}
 
-    // Runs fn on the main thread and waits until it has run. Directly when already there, or
-    // when there is no application object to hand it to.
+    // Runs fn on the sync thread (the main thread unless a target was given) and waits until
+    // it has run. Directly when already there, or when there is no application object.
     void Synchronize(const std::function<void()>& fn);
     // Sleeps up to ms; returns true at once when the thread is terminated.
     bool Sleep(int ms);
@@ -44,6 +51,8 @@ private:
     static void RunPending(SyncState& s);
 
     std::shared_ptr<SyncState> m_sync;
+    QObject* m_syncTarget = nullptr;
+    QThread* m_syncThread = nullptr;
     std::thread m_thread;
     std::atomic<bool> m_terminated{false};
     std::atomic<bool> m_started{false};

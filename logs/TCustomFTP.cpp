@@ -32,7 +32,7 @@ const char* FTPStateText(int state)
     return state >= 0 && state <= fsWaitFile ? kTexts[state] : "";
 }
 
-TCustomFTP::TCustomFTP()
+TCustomFTP::TCustomFTP(QObject* syncTarget) : TWorkerThread(syncTarget)
 {
     m_lastStateEvent = Clock::now();
     Start();

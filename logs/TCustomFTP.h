@@ -3,7 +3,7 @@
 // owner queues commands; the thread sends them one at a time and waits for each reply, and the
 // log-in dialogue runs by itself from the reply codes. Transfers are passive: the data
 // connection goes to the control connection's host at the port of the latest 227 reply.
-// Every event reaches the owner on the main thread while the FTP thread waits.
+// Every event reaches the owner on the main thread (or the thread given) while the FTP thread waits.
 #include "link/TDateTime.h"
 #include "link/TTcpSocket.h"
 #include "link/TWakeEvent.h"
@@ -56,7 +56,8 @@ public:
     using TDataEvent = std::function<void(TCustomFTP* sender, const QByteArray& data, int64_t tag, int kind,
                                           const QString& path, bool complete)>;
 
-    TCustomFTP();
+    // syncTarget: see TWorkerThread; the events then run on that object's thread.
+    explicit TCustomFTP(QObject* syncTarget = nullptr);
     // Disconnects and ends the thread; a hand-over still pending runs from here, with the
     // events already cleared.
     ~TCustomFTP() override;

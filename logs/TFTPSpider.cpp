@@ -22,8 +22,8 @@ QString Unsafe(const QByteArray& name)
 
 } // namespace
 
-TFTPSpider::TFTPSpider(const QString& host, const QString& password, const QString& user, int port)
-    : m_ftp(std::make_unique<TCustomFTP>())
+TFTPSpider::TFTPSpider(const QString& host, const QString& password, const QString& user, int port, QObject* eventTarget)
+    : m_ftp(std::make_unique<TCustomFTP>(eventTarget))
 {
     m_ftp->SetHost(host);
     m_ftp->SetPort(port);
@@ -131,22 +131,31 @@ void TFTPSpider::HandleState(TCustomFTP* sender, uint8_t state)
 
 void TFTPSpider::Step()
 {
+    // Finished entries go first, and a directory emptied by that is finished in the same step
+    // (and so on up the tree): a step that found nothing to queue would leave the client idle
+    // until its next heartbeat.
+    m_list.removeIf([](const TFTPEntry& e) { return e.Flags & efFinished; });
+    for (bool changed = true; changed;) {
+        changed = false;
+        for (int i = 0; i < m_list.size(); ++i) {
+            const TFTPEntry& d = m_list[i];
+            if ((d.Flags & (efDirectory | efListed)) != (efDirectory | efListed))
+                continue;
+            const QByteArray inside = d.Path.isEmpty() ? QByteArrayLiteral("\\") : d.Path + d.Name + '\\';
+            const bool busy = std::any_of(m_list.begin(), m_list.end(), [&](const TFTPEntry& e) { return e.Path == inside; });
+            if (busy)
+                continue;
+            if (DeleteAfterDownload && !d.Path.isEmpty())
+                m_ftp->RemoveDir(d.FullName());
+            m_list.removeAt(i);
+            changed = true;
+            break;
+        }
+    }
     if (m_list.isEmpty()) {
         if (!m_ftp->Busy())
             m_ftp->Disconnect();
         return;
-    }
-    // A listed directory with nothing of its own left is done.
-    for (TFTPEntry& d : m_list) {
-        if ((d.Flags & (efDirectory | efListed)) != (efDirectory | efListed) || (d.Flags & efFinished))
-            continue;
-        const QByteArray inside = d.Path.isEmpty() ? QByteArrayLiteral("\\") : d.Path + d.Name + '\\';
-        const bool busy = std::any_of(m_list.begin(), m_list.end(), [&](const TFTPEntry& e) { return e.Path == inside; });
-        if (busy)
-            continue;
-        if (DeleteAfterDownload && !d.Path.isEmpty())
-            m_ftp->RemoveDir(d.FullName());
-        d.Flags |= efFinished;
     }
     Sort(m_list);
     for (TFTPEntry& e : m_list) {
@@ -163,7 +172,7 @@ void TFTPSpider::Step()
             } else {
                 m_ftp->Pwd();
                 e.Flags |= efFinished;
-                if (DeleteAfterDownload)
+                if (DeleteAfterDownload && (!MayDelete || MayDelete(e.FullName())))
                     m_ftp->DeleteFile(e.FullName());
             }
         }

@@ -2,7 +2,7 @@
 // Walks a receiver's FTP log tree (\YYYY\MON\DD.log) one step per idle report of its client:
 // lists every directory, asks its owner per file whether to fetch it, fetches, and optionally
 // deletes what was fetched or skipped and removes emptied directories. All work-list changes
-// run on the main thread inside the client's events.
+// run on the events' thread (the main thread unless given) inside the client's events.
 #include "logs/TCustomFTP.h"
 #include <QList>
 #include <QString>
@@ -30,7 +30,8 @@ public:
     using TFileEvent = std::function<bool(TFTPSpider* sender, const QString& fullName, const QByteArray& data)>;
     using TSkipEvent = std::function<void(TFTPSpider* sender, const QByteArray& line, const QString& why)>;
 
-    TFTPSpider(const QString& host, const QString& password, const QString& user, int port);
+    // eventTarget: the events run on this object's thread instead of the main thread.
+    TFTPSpider(const QString& host, const QString& password, const QString& user, int port, QObject* eventTarget = nullptr);
     ~TFTPSpider();
     TFTPSpider(const TFTPSpider&) = delete;
     TFTPSpider& operator=(const TFTPSpider&) = delete;
@@ -55,6 +56,9 @@ public:
     TFileEvent OnFile;
     // A listing line whose name could leave the log tree or is otherwise unusable.
     TSkipEvent OnSkip;
+    // Asked before a skipped file is deleted: a file the owner could never store (outside the
+    // year/month/day layout) stays on the device.
+    std::function<bool(const QString& fullName)> MayDelete;
 
     // The entries of an MS-DOS style listing of the directory dirFullName; "." and ".." dropped.
     // Names that are unsafe as a path part are left out and reported through skipped.

@@ -153,7 +153,7 @@ bool ApplyTestFail(TSimConfig& c, const QString& v)
 
 const QStringList kModes = {"idle", "logger", "monitor", "gsm", "local", "snmp"};
 const QStringList kFaults = {"none", "refuse", "silent", "close", "drop", "stall", "corrupt", "short"};
-const QStringList kFtpFaults = {"none", "refuse_login", "drop_control", "drop_data", "stall", "bad_line", "wrong_length"};
+const QStringList kFtpFaults = {"none", "refuse_login", "drop_control", "drop_data", "stall", "bad_line", "wrong_length", "hostile"};
 
 const std::vector<Key>& Keys()
 {
@@ -324,7 +324,7 @@ const std::vector<Key>& Keys()
         {"noise_floor", "band scan noise floor, dBuV (default 10)",
          [](TSimConfig& c, const QString& v) { bool ok; const double d = v.toDouble(&ok); if (!ok || d < 0 || d > 100) return false; c.NoiseFloorDbuv = d; return true; }},
         {"fault", "none, refuse, silent, close, drop, stall, corrupt or short", NameKey(&TSimConfig::Fault, kFaults)},
-        {"ftp_fault", "FTP server fault: none, refuse_login, drop_control, drop_data, stall (fault_seconds), bad_line or wrong_length",
+        {"ftp_fault", "FTP server fault: none, refuse_login, drop_control, drop_data, stall (fault_seconds), bad_line, wrong_length or hostile",
          NameKey(&TSimConfig::FtpFault, kFtpFaults)},
         {"fault_ports", "where the fault applies: data, status or both (default data)",
          [](TSimConfig& c, const QString& v) {
@@ -394,7 +394,7 @@ const QList<QPair<QString, QString>>& SimConfigKeys()
 
 const char* SimFtpFaultName(TSimFtpFault f)
 {
-    static const char* names[] = {"none", "refuse_login", "drop_control", "drop_data", "stall", "bad_line", "wrong_length"};
+    static const char* names[] = {"none", "refuse_login", "drop_control", "drop_data", "stall", "bad_line", "wrong_length", "hostile"};
     return names[int(f)];
 }
 

@@ -27,6 +27,7 @@ enum class TSimFtpFault : uint8_t {
     Stall,        // halfway through a file, send nothing for FaultSeconds, then the rest
     BadLine,      // listings hold a line that is no entry
     WrongLength,  // listings give every file 17 bytes more than is sent
+    Hostile,      // listings also offer names that would leave the log tree (TSimHostileListing)
 };
 
 // The fan the status block reports.

@@ -1,5 +1,6 @@
 #include "sim/TSimFtpSession.h"
 #include "sim/TSimFtpServer.h"
+#include "sim/TSimHostileListing.h"
 #include "sim/TSimLogFiles.h"
 #include <QHostAddress>
 #include <QTcpSocket>
@@ -104,6 +105,8 @@ QByteArray TSimFtpSession::Listing(const QString& dir) const
         const qint64 size = e.Size + (!e.Directory && fault == TSimFtpFault::WrongLength ? 17 : 0);
         out += TSimFtpServer::ListingLine(e.Modified, e.Directory, size, e.Name) + "\r\n";
     }
+    if (fault == TSimFtpFault::Hostile)
+        out += TSimHostileListing::Lines(now);
     return out;
 }
 

@@ -1,0 +1,61 @@
+#include "logs/TSchTypes.h"
+#include "logs/TLogMgrSettings.h"
+#include "registry/TDev.h"
+#include "registry/TDeviceConfig.h"
+
+const char* DownloadReasonText(int reason)
+{
+    static const char* const kTexts[] = {"Unknown", "Manual Start", "By Timed Schedule", "By Schedule Recurrence"};
+    return reason >= 0 && reason <= drScheduleRecurrence ? kTexts[reason] : kTexts[0];
+}
+
+const char* SchStateText(int state)
+{
+    static const char* const kTexts[] = {"Start Status Check", "Wait Status Result", "Check Status Result",
+                                         "Start Download",     "Wait Download",      "End"};
+    return state >= 0 && state <= shEnd ? kTexts[state] : "";
+}
+
+const char* SchOutcomeText(int outcome)
+{
+    static const char* const kTexts[] = {"running", "done", "partial", "unreachable", "serial-mismatch", "login-refused", "ftp-error", "canceled"};
+    return outcome >= 0 && outcome <= soCanceled ? kTexts[outcome] : "";
+}
+
+TSchJob TSchJob::FromDevice(const TDev& dev)
+{
+    TSchJob j;
+    const TDeviceConfig& c = *dev.Config();
+    j.ID = dev.ID;
+    j.IP = c.IP();
+    j.StatusPort = c.StatusPort();
+    j.Serial = c.Serial();
+    j.FTPUser = c.FTPUser();
+    j.FTPPassword = c.FTPPassword();
+    j.Mode = c.Mode();
+    j.GroupID = c.GroupID();
+    j.Alias = c.Alias();
+    return j;
+}
+
+QString TSchJob::Host() const
+{
+    return QStringLiteral("%1.%2.%3.%4").arg(IP >> 24).arg((IP >> 16) & 255).arg((IP >> 8) & 255).arg(IP & 255);
+}
+
+QString TSchJob::Caption() const
+{
+    return QStringLiteral("%1 [%2]").arg(Alias, Serial);
+}
+
+TSchOptions TSchOptions::FromSettings(const QString& programDir, const TLogDbLocation& db, const TLogMgrSettings& s)
+{
+    TSchOptions o;
+    o.ProgramDir = programDir;
+    o.Database = db;
+    o.KeepFiles = s.KeepFilesOnDevice();
+    o.SaveFilesLocally = s.SaveFilesLocally();
+    o.SaveDeviceFtpLog = s.SaveDeviceFtpLog();
+    o.SaveGeneralLog = s.SaveGeneralLog();
+    return o;
+}
