@@ -4,8 +4,12 @@
 #include "logs/ui/TLogManagerForm.h"
 #include "registry/FbStatement.h"
 #include "registry/TempDatabases.h"
+#include "logs/ui/TDownloaderPage.h"
+#include "support/ModalScript.h"
 #include "support/Ui.h"
 #include <QDir>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -270,4 +274,66 @@ TEST(MaintenancePageInWindow, FitsTheSmallestWindow)
     check("running");
     ASSERT_TRUE(qmtest::WaitUntil([&] { return !page->Running(); }, 60000));
     check("done");
+}
+
+// In the window, the common start: with downloads listed the page asks first; No changes
+// nothing, Yes cancels the jobs, waits until they are gone and then renames, Busy held meanwhile.
+TEST(MaintenancePageInWindow, DownloadsAreCancelledFirst)
+{
+    using qmtest::ModalScript;
+    TempDatabases tmp;
+    tmp.CreateLogDb();
+    {
+        TDMLogMgr dm(TLogDbLocation::Embedded(tmp.Dir()));
+        dm.StoreLog(TLogKey {QStringLiteral("S1"), 2013, 1, 5, QStringLiteral("05.log")}, QStringLiteral("Tower"), "a");
+    }
+    TLogManagerForm f(tmp.Dir());
+    f.Prepare();
+    auto* page = qobject_cast<TLogMaintenancePage*>(f.MaintenancePage());
+    ASSERT_NE(page, nullptr);
+    std::vector<TMaintenanceResult> results;
+    QObject::connect(page, &TLogMaintenancePage::OperationFinished, [&](const TMaintenanceResult& r) { results.push_back(r); });
+    std::vector<bool> busy;
+    QObject::connect(&f, &TLogManagerForm::BusyChanged, [&](bool on) { busy.push_back(on); });
+    const int job = 0;
+    f.Downloader()->AddRow(&job, QStringLiteral("S1"));
+    int cancels = 0;
+    // The job ends a moment after it is told to.
+    QObject::connect(f.Downloader(), &TDownloaderPage::CancelAllClicked, [&] {
+        ++cancels;
+        QTimer::singleShot(200, f.Downloader(), [&] { f.Downloader()->RemoveRow(&job); });
+    });
+    page->lbFilterDevice1->setCurrentRow(1);
+
+    {
+        ModalScript no({[](QWidget* w) {
+            EXPECT_EQ(ModalScript::Text(w), QStringLiteral("Cancel All Downloads?"));
+            ModalScript::Press(w, QMessageBox::No);
+        }});
+        page->btnRename->click();
+        EXPECT_EQ(no.Remaining(), 0);
+        EXPECT_TRUE(no.Unexpected.isEmpty()) << no.Unexpected.join(u'|').toStdString();
+    }
+    EXPECT_EQ(cancels, 0);
+    EXPECT_TRUE(busy.empty());
+    EXPECT_TRUE(f.Downloader()->HasRow(&job));
+
+    ModalScript yes({[](QWidget* w) { ModalScript::Press(w, QMessageBox::Yes); },
+                     [](QWidget* w) {
+                         auto* input = qobject_cast<QInputDialog*>(w);
+                         ASSERT_NE(input, nullptr);
+                         EXPECT_EQ(input->windowTitle(), QStringLiteral("Edit Device"));
+                         EXPECT_EQ(input->labelText(), QStringLiteral("New Name [S1] :"));
+                         EXPECT_EQ(input->textValue(), QStringLiteral("Tower"));
+                         input->setTextValue(QStringLiteral("Hill top"));
+                         input->accept();
+                     }});
+    page->btnRename->click();
+    ASSERT_TRUE(qmtest::WaitUntil([&] { return !results.empty(); }, 60000));
+    EXPECT_TRUE(yes.Unexpected.isEmpty()) << yes.Unexpected.join(u'|').toStdString();
+    EXPECT_EQ(cancels, 1);
+    EXPECT_FALSE(f.Downloader()->HasRow(&job));
+    EXPECT_EQ(busy, (std::vector<bool> {true, false}));
+    EXPECT_FALSE(f.Busy());
+    EXPECT_EQ(Count(tmp, QStringLiteral("DNAME = 'Hill top'")), 1);
 }
