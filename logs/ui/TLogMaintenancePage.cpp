@@ -163,12 +163,14 @@ TLogMaintenancePage::TLogMaintenancePage(std::unique_ptr<TLogMaintenanceHost> ho
     status->addWidget(lbProgress, 1);
     status->addWidget(pbProgress);
     status->addWidget(btnCancel);
+    status->addStretch(0); // takes the room of the hidden progress while idle
+    status->addWidget(btnSettings);
 
+    // The five commands get the whole row: their texts are long in some languages.
     auto* buttons = new QHBoxLayout;
     for (QPushButton* b : {btnCleanup, btnMerge, btnRename, btnDeleteSelected, btnDeleteAll})
         buttons->addWidget(b);
     buttons->addStretch(1);
-    buttons->addWidget(btnSettings);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
@@ -310,8 +312,11 @@ void TLogMaintenancePage::Launch(TOperation operation, bool closesDatabase)
 
 void TLogMaintenancePage::Progress(const QString& label, int position, int maximum)
 {
-    if (!label.isEmpty())
-        lbProgress->setText(label);
+    if (!label.isEmpty()) {
+        // Long entry names lose their middle rather than run under the bar.
+        lbProgress->setText(lbProgress->fontMetrics().elidedText(label, Qt::ElideMiddle, std::max(60, lbProgress->width())));
+        lbProgress->setToolTip(label);
+    }
     if (maximum > 0) {
         pbProgress->setRange(0, maximum);
         pbProgress->setValue(position);
