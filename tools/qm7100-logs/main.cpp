@@ -1,5 +1,6 @@
 // qm7100-logs: lists, exports, imports and checks the receiver logs stored in the log
 // database (the embedded conf/LOGMGR.FDB, or the shared one conf/qm7100.ini names).
+#include "DownloadCommand.h"
 #include "LogsCommands.h"
 #include "registry/DatabaseSetup.h"
 #include <QCommandLineParser>
@@ -20,6 +21,12 @@ const char* kUsage =
     "                    read the archive back, then delete them (every log only with --all)\n"
     "  cleanup           rebuild the database file through the engine's backup and restore;\n"
     "                    the program must not have it open\n"
+    "  download          fetch the logs of the registry's Logger receivers, as the program's\n"
+    "                    download jobs do: --device ALIAS|SERIAL (repeatable), --group NAME or\n"
+    "                    --all; --json prints a summary per device. Exit status: 0 all fetched,\n"
+    "                    3 unreachable, 4 serial mismatch, 5 FTP log-in refused, 6 some files not\n"
+    "                    stored, 7 a database held by the running program, 8 stopped by a signal\n"
+    "                    (for several receivers: the first one, in registry order, that failed)\n"
     "Selections (list, export, check, delete): --serial, --name, --from and --to (YYYY-MM-DD).\n"
     "--dir is the program's folder; it defaults to the folder of this tool.\n";
 
@@ -45,7 +52,7 @@ int main(int argc, char** argv)
     QCommandLineParser p;
     p.setApplicationDescription(QStringLiteral("Stored receiver logs of the QM7100 Device Manager.\n\n") + QString::fromLatin1(kUsage));
     p.addHelpOption();
-    p.addPositionalArgument(QStringLiteral("command"), QStringLiteral("list, export, import, check, delete or cleanup"));
+    p.addPositionalArgument(QStringLiteral("command"), QStringLiteral("list, export, import, check, delete, cleanup or download"));
     const QCommandLineOption dirOpt(QStringLiteral("dir"), QStringLiteral("The program's folder."), QStringLiteral("DIR"));
     const QCommandLineOption serialOpt(QStringLiteral("serial"), QStringLiteral("Device serial number."), QStringLiteral("SERIAL"));
     const QCommandLineOption nameOpt(QStringLiteral("name"), QStringLiteral("Device name."), QStringLiteral("NAME"));
@@ -54,8 +61,11 @@ int main(int argc, char** argv)
     const QCommandLineOption dateOpt(QStringLiteral("date"), QStringLiteral("Date of imported logs."), QStringLiteral("YYYY-MM-DD"));
     const QCommandLineOption formatOpt(QStringLiteral("format"), QStringLiteral("csv or json."), QStringLiteral("FORMAT"), QStringLiteral("csv"));
     const QCommandLineOption outOpt(QStringLiteral("out"), QStringLiteral("Output file."), QStringLiteral("FILE"));
-    const QCommandLineOption allOpt(QStringLiteral("all"), QStringLiteral("delete: every stored log."));
-    p.addOptions({dirOpt, serialOpt, nameOpt, fromOpt, toOpt, dateOpt, formatOpt, outOpt, allOpt});
+    const QCommandLineOption allOpt(QStringLiteral("all"), QStringLiteral("delete: every stored log; download: every Logger receiver."));
+    const QCommandLineOption deviceOpt(QStringLiteral("device"), QStringLiteral("download: a receiver's alias or serial number."), QStringLiteral("ALIAS|SERIAL"));
+    const QCommandLineOption groupOpt(QStringLiteral("group"), QStringLiteral("download: the Logger receivers of a group."), QStringLiteral("NAME"));
+    const QCommandLineOption jsonOpt(QStringLiteral("json"), QStringLiteral("download: a JSON summary on standard output."));
+    p.addOptions({dirOpt, serialOpt, nameOpt, fromOpt, toOpt, dateOpt, formatOpt, outOpt, allOpt, deviceOpt, groupOpt, jsonOpt});
     p.process(app);
 
     const QStringList pos = p.positionalArguments();
@@ -79,6 +89,14 @@ int main(int argc, char** argv)
         return LogsCommands::Delete(dir, sel, p.isSet(allOpt));
     if (command == QLatin1String("cleanup"))
         return LogsCommands::Cleanup(dir);
+    if (command == QLatin1String("download")) {
+        DownloadArgs a;
+        a.Devices = p.values(deviceOpt);
+        a.Group = p.value(groupOpt);
+        a.All = p.isSet(allOpt);
+        a.Json = p.isSet(jsonOpt);
+        return LogsCommands::Download(dir, a);
+    }
     if (command == QLatin1String("export")) {
         ExportArgs a;
         a.Format = p.value(formatOpt).toLower();
