@@ -73,7 +73,7 @@ bool TSimReceiver::Start(QString* error)
         || !Listen(m_statusServer, m_statusPort, refuse && m_config.FaultOnStatus, error)
         || !m_ftpServer.Listen(m_config.Host, m_config.FtpPort, error))
         return false;
-    m_sections.SetPorts(m_dataPort, m_statusPort);
+    m_sections.SetPorts(m_dataPort, m_statusPort, m_ftpServer.Port());
     m_bootAt = Now();
     Log(QStringLiteral("listening: data %1:%2, status %1:%3, FTP %1:%4%5")
             .arg(m_config.Host)

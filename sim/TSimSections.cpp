@@ -156,10 +156,14 @@ bool TSimSections::Store(const TSectionPacket& s, QString* what)
     return ok;
 }
 
-void TSimSections::SetPorts(uint16_t data, uint16_t status)
+void TSimSections::SetPorts(uint16_t data, uint16_t status, uint16_t ftp)
 {
     PutU16LE(m_general, 5, data);
     PutU16LE(m_general, 7, status);
+    if (ftp) {
+        PutU16LE(m_general, 9, uint16_t(ftp + 1));
+        PutU16LE(m_general, 11, ftp);
+    }
 }
 
 QByteArray TSimSections::Password() const { return Text(m_general, PasswordOffset, 17); }

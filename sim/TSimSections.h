@@ -21,7 +21,8 @@ public:
     bool Store(const TSectionPacket& upload, QString* what);
 
     // Section "1" tells the ports the receiver actually listens on.
-    void SetPorts(uint16_t data, uint16_t status);
+    // The ports the receiver listens on; a non-zero FTP port also sets the FTP data port (+1).
+    void SetPorts(uint16_t data, uint16_t status, uint16_t ftp = 0);
     // The access password the receiver checks, from section "1".
     QByteArray Password() const;
     // The FTP account the receiver checks, from section "1".

@@ -8,6 +8,7 @@
 #include "app/ui/TMainForm.h"
 #include "app/ui/TSplash.h"
 #include "app/ui/TTimeredForm.h"
+#include "config/ui/TDeviceSettingsForm.h"
 #include "config/ui/TDeviceSettingsPart.h"
 #include "monitor/ui/DeviceFormFactory.h"
 #include "monitor/ui/TDeviceForm.h"
@@ -91,6 +92,13 @@ int main(int argc, char** argv)
         ask.SetCancelVisible(true);
         ask.SetCountdown(5);
         return ask.exec() == QDialog::Accepted;
+    });
+    TDeviceSettingsForm::SetClosingWarning([](QWidget* owner, const QString& title, const QString& text, int seconds) {
+        TTimeredForm warn(owner);
+        warn.setWindowTitle(title);
+        warn.SetText(text);
+        warn.SetCountdown(seconds);
+        warn.exec();
     });
 
     int result = 0;

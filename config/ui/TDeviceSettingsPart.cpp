@@ -1,6 +1,7 @@
 #include "config/ui/TDeviceSettingsPart.h"
 #include "config/SchedulerRules.h"
 #include "config/SettingsFields.h"
+#include "config/ui/DeviceSettingsDialog.h"
 #include "config/ui/TSchedulerPage.h"
 #include "map/ui/TBalloon.h"
 #include "monitor/VersionField.h"
@@ -54,6 +55,7 @@ TDeviceSettingsPart::TDeviceSettingsPart(TDeviceForm& form)
     layout->addWidget(m_page);
     Wire();
     m_link.StartKeepAlive();
+    form.OnSettingsClick = [&form] { OpenDeviceSettings(form); };
 }
 
 QString TDeviceSettingsPart::T(const char* s) const { return TDeviceFormServices::Get().Translate(s); }

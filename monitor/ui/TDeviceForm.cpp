@@ -235,7 +235,12 @@ void TDeviceForm::WireControls()
     connect(p->btnViewMap, &QPushButton::clicked, this, [this] { DoRequest(1); });
     connect(p->btnListen, &QPushButton::clicked, this, &TDeviceForm::ListenClick);
     connect(p->btnPrint, &QPushButton::clicked, this, &TDeviceForm::PrintClick);
-    connect(p->btnSettings, &QPushButton::clicked, this, [this] { NotYetAvailable(T("Settings")); });
+    connect(p->btnSettings, &QPushButton::clicked, this, [this] {
+        if (OnSettingsClick)
+            OnSettingsClick();
+        else
+            NotYetAvailable(T("Settings"));
+    });
     connect(p->btnConnect, &QPushButton::clicked, this, [this] {
         TDev* dev = GetDevice();
         if (!dev)

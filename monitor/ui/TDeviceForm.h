@@ -88,6 +88,8 @@ public:
     // After the device record's colours and zones are applied (the receiver's own IF mute
     // threshold overrides the RF zones).
     std::function<void()> OnDeviceRecordApplied;
+    // The "Settings" button; the settings part of the program sets it.
+    std::function<void()> OnSettingsClick;
     bool ScanRunning = false;
 
     QTabWidget* pcMain;

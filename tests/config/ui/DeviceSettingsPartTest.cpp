@@ -10,7 +10,7 @@
 #include "map/ui/TBalloon.h"
 #include "monitor/RdsCallLetters.h"
 #include "monitor/RdsNames.h"
-#include "monitor/ui/DeviceFormFixture.h"
+#include "config/ui/LoggerWindowFixture.h"
 #include "monitor/ui/TCustomTable.h"
 #include "monitor/ui/TImageList.h"
 #include "monitor/ui/TLedMatrix.h"
@@ -30,31 +30,7 @@ using qmtest::WaitUntil;
 
 namespace {
 
-class DeviceSettings : public DeviceFormFixture {
-protected:
-    TDeviceSettingsPart* Attach()
-    {
-        part = TDeviceSettingsPart::Attach(*form);
-        part->Link().StopKeepAlive();
-        part->Link().StartKeepAlive(200);
-        part->Link().Transfer().SetTimes({600, 50, 20, 5});
-        return part;
-    }
-    // A Logger receiver's window, live, with every section received.
-    void StartLogger()
-    {
-        TSimConfig c;
-        c.Mode = 1;
-        c.Serial = "LOG00001";
-        StartSim(c);
-        MakeDevice(dmLogger, "LOG00001");
-        Attach();
-        ShowAndConnect();
-        ASSERT_TRUE(WaitLive());
-        ASSERT_TRUE(WaitUntil([&] { return part->Store().AllReceived(); }, kWaitMs));
-    }
-    TDeviceSettingsPart* part = nullptr;
-};
+using DeviceSettings = LoggerWindowFixture;
 
 // Whether the picture holds the icon, drawn on the cell's fill, anywhere in the given area.
 bool ShowsIcon(const QImage& picture, const QRect& area, const QPixmap& icon)
