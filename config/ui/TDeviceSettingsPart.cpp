@@ -121,6 +121,9 @@ void TDeviceSettingsPart::Wire()
         TDeviceFormServices::Get().MessageBox(T("Failed to retrieve Remote Settings!"), fmError, fbOK);
     };
     m_link.OnRefresh = [this] { RefreshSchedulerView(); };
+    // Sections being uploaded count as changed until the receiver has them; then "Upload
+    // Changes" goes grey again.
+    m_link.Transfer().OnUploadDone = [this](const QStringList&) { RefreshSchedulerView(); };
     m_link.OnAutoSaveLabel = [this](const QString& left) {
         m_page->SetAutoSaveText(left.isEmpty() ? QString() : T("Auto Save After") + QStringLiteral(": ") + left);
     };

@@ -9,6 +9,7 @@
 #include "config/ui/TDevicePage.h"
 #include "config/ui/TDeviceSettingsForm.h"
 #include "config/ui/TDeviceSettingsPart.h"
+#include "config/ui/TSchedulerPage.h"
 #include "link/PacketIds.h"
 #include "map/ui/TBalloon.h"
 #include "config/ui/LoggerWindowFixture.h"
@@ -134,6 +135,8 @@ TEST_F(SettingsDialog, OkWritesTheEditedFieldsOfRecordAndReceiverAndNothingElse)
     ASSERT_TRUE(WaitUntil([&] { return Snap().Sections.value("1") == general; }, kWaitMs));
     EXPECT_EQ(Snap().Received.value(SectionUpload1), 1);
     EXPECT_EQ(Uploads(), 1);
+    // Once the receiver has it, nothing waits for upload on the scheduler page.
+    EXPECT_TRUE(WaitUntil([&] { return !part->Page()->btnUpload->isEnabled(); }, kWaitMs));
     EXPECT_EQ(device->Config()->Password(), "demo1234");
     EXPECT_TRUE(messages.empty()) << qPrintable(messages.empty() ? QString() : messages.front().Text);
 }
