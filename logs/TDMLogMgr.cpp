@@ -25,6 +25,11 @@ const char* const kMonths[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul"
 
 } // namespace
 
+const char* LogMonthAbbreviation(int month)
+{
+    return month >= 1 && month <= 12 ? kMonths[month - 1] : nullptr;
+}
+
 const char* const TDMLogMgr::IncompatibleText = "Incompatible DataBase!";
 
 int64_t MdtcrFromLocal(const QDateTime& local)
@@ -118,7 +123,8 @@ void TDMLogMgr::CalcFields(const TBrowseQuery& q, std::vector<QVariant>& row) co
     const QLocale locale;
     at("_MDTCR") = locale.toString(stored.date(), QLocale::ShortFormat) + u' ' + locale.toString(stored.time(), QLocale::ShortFormat);
     const int month = at("DM").toInt();
-    const QString monthName = month >= 1 && month <= 12 ? m_tr(kMonths[month - 1]) : QStringLiteral("---");
+    const char* abbreviation = LogMonthAbbreviation(month);
+    const QString monthName = abbreviation ? m_tr(abbreviation) : QStringLiteral("---");
     at("_DATE") = QString::asprintf("%.2d %s %d", at("DD").toInt(), monthName.toUtf8().constData(), at("DY").toInt());
     at("_LSIZE") = QString::asprintf("%.2f KB", at("LSIZE").toDouble() / 1024.0);
     at("_NAME") = QStringLiteral("[%1] %2").arg(at("SERIAL").toString(), at("DNAME").toString().left(255));

@@ -40,6 +40,8 @@ struct TStoredLog {
 // Milliseconds from 1899-12-31 00:00 (the date-time 1.0) to a local time, and back.
 int64_t MdtcrFromLocal(const QDateTime& local);
 QDateTime LocalFromMdtcr(int64_t mdtcr);
+// "Jan" ... "Dec", untranslated (file and archive names); null outside 1..12.
+const char* LogMonthAbbreviation(int month);
 
 class TDMLogMgr {
 public:

@@ -88,11 +88,17 @@ int ChartTag(const QObject* object)
 
 void ApplyChartColours(QCustomPlot* chart, const TDeviceConfig& config)
 {
+    ApplyChartColours(chart, TChartColours {config.BackgroundColor(), config.GridColor(), config.CursorColor(), config.AxisColor(),
+                                            config.LineWidth()});
+}
+
+void ApplyChartColours(QCustomPlot* chart, const TChartColours& colours)
+{
     if (!chart)
         return;
-    chart->setBackground(QBrush(ToQColor(config.BackgroundColor())));
-    const QColor axis = ToQColor(config.AxisColor());
-    const QColor grid = ToQColor(config.GridColor());
+    chart->setBackground(QBrush(ToQColor(colours.Background)));
+    const QColor axis = ToQColor(colours.Axis);
+    const QColor grid = ToQColor(colours.Grid);
     for (QCPAxis* a : {chart->xAxis, chart->yAxis}) {
         if (!a)
             continue;
@@ -110,7 +116,7 @@ void ApplyChartColours(QCustomPlot* chart, const TDeviceConfig& config)
         zeroPen.setColor(grid);
         a->grid()->setZeroLinePen(zeroPen);
     }
-    const QColor cursor = ToQColor(config.CursorColor());
+    const QColor cursor = ToQColor(colours.Cursor);
     for (int i = 0; i < chart->itemCount(); ++i) {
         QCPAbstractItem* item = chart->item(i);
         if (ChartTag(item) == 0)
@@ -123,7 +129,7 @@ void ApplyChartColours(QCustomPlot* chart, const TDeviceConfig& config)
             SetPenColour(item, cursor);
         }
     }
-    const int width = std::max(0, config.LineWidth());
+    const int width = std::max(0, colours.LineWidth);
     for (int i = 0; i < chart->plottableCount(); ++i) {
         QCPAbstractPlottable* series = chart->plottable(i);
         QPen pen = series->pen();

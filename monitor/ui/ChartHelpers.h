@@ -2,6 +2,7 @@
 #include <QColor>
 #include <QRect>
 #include <QString>
+#include <cstdint>
 
 class QCustomPlot;
 class QCPAbstractPlottable;
@@ -14,9 +15,16 @@ class TDeviceConfig;
 void SetChartTag(QObject* object, int tag);
 int ChartTag(const QObject* object);
 
+// The chart colours a record keeps (stored 0x00BBGGRR values) and the series line width.
+struct TChartColours {
+    uint32_t Background = 0, Grid = 0, Cursor = 0, Axis = 0;
+    int LineWidth = 1;
+};
+
 // Chart colours of the device record: background, axes, grid, the pens of tagged tools (a
 // band's fill) and the line width of every series.
 void ApplyChartColours(QCustomPlot* chart, const TDeviceConfig& config);
+void ApplyChartColours(QCustomPlot* chart, const TChartColours& colours);
 
 // A label box (the text framed in the cursor's colour on a light filling) for a cursor at
 // value: on the left axis for a horizontal cursor, placed at the plot's left edge; on the
