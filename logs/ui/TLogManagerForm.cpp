@@ -1,8 +1,13 @@
 #include "logs/ui/TLogManagerForm.h"
 #include "link/Translate.h"
 #include "logs/TDMLogMgr.h"
+#include "logs/LogMgrSettingsPages.h"
+#include "logs/ui/TCursorInfoForm.h"
 #include "logs/ui/TDownloaderPage.h"
 #include "logs/ui/TLogMaintenancePage.h"
+#include "logs/ui/TLogChartPage.h"
+#include "logs/ui/TLogManagerSettingsForm.h"
+#include "logs/ui/TLogViewerPage.h"
 #include "registry/FbError.h"
 #include <QApplication>
 #include <QHideEvent>
@@ -90,7 +95,26 @@ void TLogManagerForm::OpenDatabase()
 // Each page is built by its own class; until one is there, the tab says so.
 QWidget* TLogManagerForm::NewViewerPage()
 {
-    return NewPlaceholderPage(Tr("Viewer"));
+    auto* viewer = new TLogViewerPage(DbUsable() ? m_db.get() : nullptr, m_settings, pcMain);
+    viewer->OnSettings = [this] { OpenSettings(); };
+    viewer->LogView()->AfterDraw = [this](QWidget* chart, QPainter& p) { PaintChartLogo(chart, p); };
+    connect(this, &TLogManagerForm::SettingsApplied, viewer, &TLogViewerPage::ApplySettings);
+    connect(this, &TLogManagerForm::Hidden, viewer->CursorInfo(), &QWidget::hide);
+    connect(this, &TLogManagerForm::FiltersOff, viewer, &TLogViewerPage::DeactivateFilter);
+    connect(this, &TLogManagerForm::FiltersOn, viewer, &TLogViewerPage::ResetAndActivateFilter);
+    // While logs are collected nothing else may start; the viewer keeps its Cancel.
+    connect(viewer, &TLogViewerPage::CollectingChanged, this, [this, viewer](bool busy) {
+        for (int i = 0; i < pcMain->count(); ++i)
+            if (pcMain->widget(i) != viewer)
+                pcMain->setTabEnabled(i, !busy);
+    });
+    SetOpenSettings([this, viewer] {
+        const bool logView = pcMain->currentWidget() == viewer && viewer->LogViewShown();
+        if (EditLogManagerSettings(this, m_settings, logView ? lpViewer : lpDownloader))
+            WriteSettings();
+        ApplySettings();
+    });
+    return viewer;
 }
 
 QWidget* TLogManagerForm::NewMaintenancePage()
