@@ -3,7 +3,9 @@
 #include "link/Translate.h"
 #include "logs/LogViewRules.h"
 #include "logs/ui/LogChartLook.h"
+#include "logs/PrintHeader.h"
 #include "logs/ui/TCursorInfoForm.h"
+#include "logs/ui/TPrintPreviewForm.h"
 #include "monitor/ui/QCustomPlot.h"
 #include "monitor/ui/TChartOverlay.h"
 #include "monitor/ui/WidgetHelpers.h"
@@ -478,4 +480,36 @@ void TLogChartPage::DrawOverlay(QCPPainter* p)
     DrawLabelBox(*p, box, text, ctHCursor->pen().color());
     if (AfterDraw)
         AfterDraw(chSpectrum, *p);
+}
+
+TChartPrint TLogChartPage::PrintPage(const QDateTime& at) const
+{
+    TChartPrint page;
+    page.Chart = chSpectrum;
+    for (int entry = S::vsRF; entry <= S::vsFileMarkers; ++entry) {
+        if (!m_settings.VisualShown(entry))
+            continue;
+        QString text = LogSeriesCaption(entry);
+        if (entry == S::vsInterruptMarkers)
+            text = Tr("Interrupt Marker");
+        else if (entry == S::vsFileMarkers)
+            text = Tr("File Marker");
+        const QCPGraph* g = Series(entry);
+        page.Legend.push_back({g ? g->pen().color() : ToQColor(m_settings.VisualColor(entry)), text});
+    }
+    const QString frequency = cbFreqFilterPreview->currentText();
+    page.Heading = PrintHeader::LogViewHeading(frequency, ContentInfo.value(0), at);
+    page.Info.Frequency = frequency;
+    return page;
+}
+
+TPreviewPage* TLogChartPage::AddPrintPage(TPrintPreviewForm& form, const QDateTime& at)
+{
+    // The cursor follows the mouse on screen; on paper it would only stand in the way.
+    const bool cursor = ctVCursor->visible();
+    ctVCursor->setVisible(false);
+    TPreviewPage* page = AddChartPage(form, PrintPage(at));
+    ctVCursor->setVisible(cursor);
+    chSpectrum->replot(QCustomPlot::rpQueuedReplot);
+    return page;
 }

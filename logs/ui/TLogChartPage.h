@@ -6,6 +6,7 @@
 #include "logs/TLogMgrSettings.h"
 #include "logs/TMultiLogCollector.h"
 #include <QColor>
+#include <QDateTime>
 #include <QStringList>
 #include <QWidget>
 #include <array>
@@ -24,6 +25,9 @@ class QPushButton;
 class QSlider;
 class QToolButton;
 class TCursorInfoForm;
+class TPrintPreviewForm;
+struct TChartPrint;
+struct TPreviewPage;
 
 class TLogChartPage : public QWidget {
     Q_OBJECT
@@ -41,6 +45,11 @@ public:
     // and shows that record in the cursor info window.
     void MoveVCursor(double seconds);
     void MoveHCursor(double value);
+
+    // The printed page: the chart without the vertical cursor, a legend entry per shown
+    // measurement and the two header lines.
+    TChartPrint PrintPage(const QDateTime& at) const;
+    TPreviewPage* AddPrintPage(TPrintPreviewForm& form, const QDateTime& at);
 
     int SelectedFrequency() const; // index into the collector's frequencies, -1 when none
     int CursorRecord() const { return m_cursorRecord; }

@@ -10,6 +10,7 @@
 #include "logs/ui/TCursorInfoForm.h"
 #include "logs/ui/TLogChartPage.h"
 #include "logs/ui/TLogManagerSettingsForm.h"
+#include "logs/ui/TPrintPreviewForm.h"
 #include "logs/ui/TWidgetAdapters.h"
 #include "map/ui/TBalloon.h"
 #include "monitor/ui/DeviceFormLook.h"
@@ -534,6 +535,8 @@ void TLogViewerPage::ShowContentInfo()
 
 void TLogViewerPage::Print()
 {
-    TDeviceFormServices::Get().MessageBox(Tr("Print") + QStringLiteral(": ") + Tr("not available in this version yet") + Tr("."),
-                                          fmInformation, fbOK);
+    TPrintPreviewForm form(this);
+    m_chart->AddPrintPage(form, QDateTime::currentDateTime());
+    form.ShowPage(0);
+    form.exec();
 }

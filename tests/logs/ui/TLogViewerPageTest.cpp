@@ -8,6 +8,7 @@
 #include "logs/ui/TLogChartPage.h"
 #include "logs/ui/TLogManagerSettingsForm.h"
 #include "logs/ui/TLogViewerPage.h"
+#include "logs/ui/TPrintPreviewForm.h"
 #include "monitor/ui/QCustomPlot.h"
 #include "monitor/ui/TDeviceFormServices.h"
 #include "SimLogStore.h"
@@ -248,6 +249,35 @@ TEST_F(LogViewerTest, DayAnsweredYesChartsOneFrequencyOfTheCollectedRecords)
     view->cbFreqFilterPreview->setCurrentIndex(0);
     EXPECT_EQ(info->windowTitle(), QStringLiteral("Cursor Info"));
     EXPECT_TRUE(info->lbRFLevel->text().isEmpty());
+}
+
+TEST_F(LogViewerTest, PrintPreviewGetsTheChartLegendAndHeader)
+{
+    PickDay(5, fbYes);
+    ASSERT_TRUE(WaitCollected());
+    TLogChartPage* view = page->LogView();
+    view->ShownCheck(TLogMgrSettings::vsFileMarkers)->click();
+    view->MoveVCursor(12 * 3600);
+    ASSERT_TRUE(view->ctVCursor->visible());
+    TPrintPreviewForm form;
+    const TPreviewPage* p = view->AddPrintPage(form, QDateTime(QDate(2013, 2, 1), QTime(9, 30)));
+    ASSERT_NE(p, nullptr);
+    QStringList legend;
+    for (const TLegend& l : p->Legend)
+        legend << l.Text;
+    EXPECT_EQ(legend, QStringList({QStringLiteral("RF"), QStringLiteral("MPX Avg"), QStringLiteral("PILOT Avg"), QStringLiteral("RDS Avg"),
+                                   QStringLiteral("LEFT Avg"), QStringLiteral("RIGHT Avg"), QStringLiteral("File Marker")}));
+    EXPECT_EQ(p->Legend.front().Colour, view->Series(1)->pen().color());
+    EXPECT_TRUE(p->Header.startsWith(QStringLiteral("LOG View\nFreq: 98.50 MHz, [ABC12345] Tower ABC - 05 Jan 2013, Printed on: ")))
+        << p->Header.toStdString();
+    EXPECT_TRUE(view->ctVCursor->visible()) << "the cursor is back on screen after the picture";
+
+    qmtest::ModalScript script({[](QWidget* w) {
+        EXPECT_NE(qobject_cast<TPrintPreviewForm*>(w), nullptr);
+        static_cast<QDialog*>(w)->reject();
+    }});
+    view->btnPrint->click();
+    EXPECT_EQ(script.Remaining(), 0);
 }
 
 TEST_F(LogViewerTest, CursorInfoShowsTheRecordAndRecodesRds)
