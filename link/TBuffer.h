@@ -1,56 +1,33 @@
 #pragma once
-// The delivery thread of a connection: one FIFO shared by data and status messages, each
-// handed to the main thread synchronously and in order.
+// The delivery queue of one connection: one FIFO shared by data and status messages. Its
+// messages reach the main thread through TLinkDelivery, in order, one at a time, each handled
+// before the next of the same connection is taken.
 #include "link/TConnStatus.h"
-#include "link/TWorkerThread.h"
+#include "link/TDateTime.h"
 #include <QByteArray>
-#include <condition_variable>
+#include <cstdint>
 #include <deque>
-#include <mutex>
-#include <vector>
+#include <memory>
 
 class TConn;
 
-class TBuffer final : public TWorkerThread {
+class TBuffer : public std::enable_shared_from_this<TBuffer> {
 public:
-    // A data message holds the chunk followed by this trailer: the arrival time (8-byte
-    // date-time) and the chunk number (4 bytes, little-endian).
-    static constexpr int TrailerSize = 12;
-
-    explicit TBuffer(TConn* owner);
-    ~TBuffer() override;
-
-    void PostData(QByteArray chunkWithTrailer);
-    void PostStatus(TConnStatus status);
-    // Drop queued data and deliver queued statuses at the next chance.
-    void RequestClear();
-    // Data messages queued and not yet taken for delivery.
-    int PendingData() const;
-    // Waits up to ms until the queue holds fewer than n data messages.
-    void WaitBelow(int n, int ms);
-
-protected:
-    void Execute() override;
-    void WakeUp() override;
-
-private:
-    struct Message {
-        QByteArray data;              // empty for a status message
+    struct TMessage {
+        QByteArray data;             // the chunk, for a data message
+        TDateTime arrival = 0.0;
+        uint32_t pid = 0;
         TConnStatus status = stUnknown;
         bool isData = false;
     };
 
-    bool Take(Message& m);
-    void Flush();
-    void DeliverData(const QByteArray& msg);
-    void DeliverStatuses();
-
-    TConn* m_owner;
-    mutable std::mutex m_lock;
-    std::condition_variable m_wake;  // a message or a clear request arrived, or terminate
-    std::condition_variable m_taken; // a data message left the queue
-    std::deque<Message> m_queue;
+private:
+    // All of it is guarded by the delivery's lock.
+    friend class TLinkDelivery;
+    TConn* m_owner = nullptr;        // null once the connection is being freed
+    std::deque<TMessage> m_queue;
     int m_queuedData = 0;
-    bool m_clear = false;
-    std::vector<TConnStatus> m_pending; // statuses waiting for the main thread
+    bool m_ready = false;            // in the delivery's round
+    bool m_busy = false;             // a message of it is being handled
+    bool m_waitingForRoom = false;   // the reader stopped until a data message is taken
 };

@@ -1,9 +1,7 @@
 #include "link/TConnTCPfun.h"
 #include <QCoreApplication>
 #include <QMetaObject>
-#include <chrono>
-#include <poll.h>
-#include <unistd.h>
+#include <sys/epoll.h>
 
 namespace {
 constexpr int kSocketBuffer = 16384;
@@ -149,59 +147,67 @@ TConnStatus TConnTCPfun::DoDisconnect()
     return m_socket.Close() ? stDisconnecting : stSocketError;
 }
 
-void TConnTCPfun::WakeUp()
+TLinkWait TConnTCPfun::Pause(int ms, bool untilReadable)
 {
-    m_wake.Signal();
+    TLinkWait w;
+    w.deadline = After(ms);
+    m_untilReadable = untilReadable;
+    WatchSocket(w);
+    return w;
 }
 
-void TConnTCPfun::Pause(int ms, bool untilReadable)
+void TConnTCPfun::WatchSocket(TLinkWait& w) const
 {
-    using Clock = std::chrono::steady_clock;
-    const auto deadline = Clock::now() + std::chrono::milliseconds(ms);
-    bool watchData = true;
-    while (!Terminated()) {
-        if (untilReadable && m_disconnectRequest)
-            return;
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-        if (left <= 0)
-            return;
-        pollfd fds[2] = {{m_wake.Handle(), POLLIN, 0}, {-1, 0, 0}};
-        const auto state = m_socket.ConnectState();
-        if (m_socket.IsOpen() && state == TTcpSocket::TConnectState::csPending)
-            fds[1] = {m_socket.Handle(), POLLOUT, 0};
-        else if (m_socket.IsOpen() && state == TTcpSocket::TConnectState::csEstablished && !m_closeSeen)
-            fds[1] = {m_socket.Handle(), short(POLLRDHUP | (watchData ? POLLIN : 0)), 0};
-        const int rc = ::poll(fds, 2, int(left));
-        if (rc <= 0)
-            continue; // time-out or signal: the loop condition decides
-        if (fds[0].revents & POLLIN) {
-            // Terminate or a disconnect request; drained so the next wait blocks again.
-            m_wake.Drain();
-            if (untilReadable)
-                return;
-            continue;
-        }
-        if (!fds[1].revents)
-            continue;
-        if (state == TTcpSocket::TConnectState::csPending) {
-            // A completion with an error is ignored; the next attempt reports it.
-            if (m_socket.CheckConnect(0) == TTcpSocket::TConnectState::csEstablished)
-                QueueNotification(true);
-            continue;
-        }
-        if (m_socket.Available() > 0) {
-            if (untilReadable)
-                return;
-            watchData = false; // left for the reading phase; keep watching for close only
-            continue;
-        }
-        if (m_socket.PeerClosed()) {
-            m_closeSeen = true;
-            QueueNotification(false);
-            if (untilReadable)
-                return;
-        }
+    w.fd = -1;
+    w.events = 0;
+    if (!m_socket.IsOpen())
+        return;
+    w.fd = m_socket.Handle();
+    w.fdToken = m_generation;
+    const auto state = m_socket.ConnectState();
+    if (state == TTcpSocket::TConnectState::csPending)
+        w.events = EPOLLOUT;
+    else if (state == TTcpSocket::TConnectState::csEstablished && !m_closeSeen)
+        w.events = uint32_t(EPOLLRDHUP) | (m_untilReadable ? uint32_t(EPOLLIN) : 0u);
+}
+
+bool TConnTCPfun::Fired(uint32_t revents, TLinkWait& wait)
+{
+    const auto state = m_socket.ConnectState();
+    if (state == TTcpSocket::TConnectState::csPending) {
+        // A completion with an error is ignored; the next attempt reports it.
+        if (m_socket.CheckConnect(0) == TTcpSocket::TConnectState::csEstablished)
+            QueueNotification(true);
+        WatchSocket(wait);
+        return false;
     }
+    if (state != TTcpSocket::TConnectState::csEstablished) {
+        WatchSocket(wait);
+        return false;
+    }
+    if (!(revents & (EPOLLRDHUP | EPOLLHUP | EPOLLERR)))
+        return m_untilReadable; // bytes to read
+    if (m_socket.Available() > 0) {
+        if (m_untilReadable)
+            return true;
+        // Left for the reading phase; the close is seen once they are read.
+        wait.fd = -1;
+        wait.events = 0;
+        return false;
+    }
+    if (m_socket.PeerClosed()) {
+        m_closeSeen = true;
+        QueueNotification(false);
+        if (m_untilReadable)
+            return true;
+        WatchSocket(wait);
+        return false;
+    }
+    // A hang-up the socket does not confirm: not watched again for this wait, which would
+    // only report it over and over.
+    wait.fd = -1;
+    wait.events = 0;
+    return false;
 }
 
 void TConnTCPfun::QueueNotification(bool connected)
@@ -238,6 +244,7 @@ void TConnTCPfun::ConnectCompleted(uint64_t generation)
         m_connecting = false;
         m_connected = true;
     }
+    WakeUp(); // reading starts now rather than after the connecting pause
 }
 
 void TConnTCPfun::ConnectionClosed(uint64_t generation)

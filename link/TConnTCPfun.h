@@ -1,10 +1,9 @@
 #pragma once
 // The data-port connection over a TCP client socket. Connect completion and peer close are
-// observed by the connection thread while it waits, and handled on the main thread, as
+// observed by the link's poller while the link waits, and handled on the main thread, as
 // asynchronous socket notifications would be.
 #include "link/TAConnTCP.h"
 #include "link/TTcpSocket.h"
-#include "link/TWakeEvent.h"
 #include <memory>
 #include <mutex>
 
@@ -27,7 +26,7 @@ public:
     void SetSendTimeout(int ms) { m_sendTimeout = ms; }
 
 protected:
-    // Creates the socket: IPv4 TCP, 16384-byte buffers. Connection thread.
+    // Creates the socket: IPv4 TCP, 16384-byte buffers. Poller thread.
     virtual bool CreateSocket();
 
     void DoSend(const QByteArray& data, int high, int count) override;
@@ -35,12 +34,14 @@ protected:
     TConnStatus DoReceive(QByteArray& data, int& size) override;
     TConnStatus DoCheck() override { return stConnected; }
     TConnStatus DoDisconnect() override;
-    void Pause(int ms, bool untilReadable) override;
-    void WakeUp() override;
+    TLinkWait Pause(int ms, bool untilReadable) override;
+    bool Fired(uint32_t revents, TLinkWait& wait) override;
 
 private:
     struct TNotifyTarget;
     void QueueNotification(bool connected);
+    // Sets what the current wait watches on the socket.
+    void WatchSocket(TLinkWait& wait) const;
     void ConnectCompleted(uint64_t generation);
     void ConnectionClosed(uint64_t generation);
 
@@ -49,7 +50,7 @@ private:
     uint64_t m_generation = 0;       // counts sockets, so a late notification finds its socket gone
     bool m_closeSeen = false;        // peer close already reported for this socket
     bool m_connectReported = false;  // stConnected already posted for this socket
-    TWakeEvent m_wake;               // wakes the thread's waits on terminate or disconnect
+    bool m_untilReadable = false;    // the current wait is an empty read's
     std::shared_ptr<TNotifyTarget> m_notify;
     std::atomic<int> m_sendTimeout{2000};
 };
