@@ -117,6 +117,10 @@ private:
                 std::lock_guard lk(m_lock);
                 if (m_stop)
                     return;
+                // Waits that ended early leave their timer behind; they must not wake the
+                // thread.
+                while (!m_timers.empty() && Stale(m_timers.top()))
+                    m_timers.pop();
                 if (!m_woken.empty())
                     timeout = 0;
                 else if (!m_timers.empty()) {
@@ -149,9 +153,8 @@ private:
                 while (!m_timers.empty() && m_timers.top().at <= now) {
                     const TTimer t = m_timers.top();
                     m_timers.pop();
-                    const auto it = m_slots.find(t.id);
-                    if (it != m_slots.end() && it->second->stamp == t.stamp)
-                        due.push_back(it->second);
+                    if (!Stale(t))
+                        due.push_back(m_slots.find(t.id)->second);
                 }
             }
             for (auto& [slot, revents] : fired)
@@ -159,6 +162,13 @@ private:
             for (auto& slot : due)
                 RunStep(*slot);
         }
+    }
+
+    // Called with the lock held.
+    bool Stale(const TTimer& t) const
+    {
+        const auto it = m_slots.find(t.id);
+        return it == m_slots.end() || it->second->stamp != t.stamp;
     }
 
     // Marks the slot running; false when it is gone.

@@ -1,9 +1,11 @@
-// qm7100-monitor --fleet against one qm7100-sim: the monitor's CPU share and its p99 handling
-// delay (chunk read by the connection thread -> its packets handled on the main thread) with
-// 200 receivers streaming 10 measurements a second, against 1 receiver in the same run.
+// qm7100-monitor --fleet against one qm7100-sim: the monitor's CPU share, its thread count and
+// its p99 handling delay (chunk read by the link -> its packets handled on the main thread)
+// with 200 and with 1000 receivers streaming 10 measurements a second, in one run, and how the
+// CPU grows from the first size to the last (linear growth: the ratio of the sizes).
 // Both programs run as child processes; CPU is read from /proc/<pid>/stat over a fixed window
-// that starts once every session is logged in and has settled.
-//   bench_fleet [--receivers N] [--seconds S] [--settle S] [--bin DIR]
+// that starts once every session is logged in and has settled. With --baseline, another build's
+// programs run each size right before this build's, so both meet the same machine load.
+//   bench_fleet [--receivers N[,N...]] [--seconds S] [--settle S] [--bin DIR] [--baseline DIR]
 #include "bench/common/EventLoop.h"
 #include "bench/common/ProcessCpu.h"
 #include <QCoreApplication>
@@ -16,6 +18,7 @@
 #include <QTextStream>
 #include <cstdio>
 #include <functional>
+#include <vector>
 
 namespace {
 
@@ -27,6 +30,7 @@ struct Result {
     QString why;
     double monitorCpu = 0;   // share of one core
     double simCpu = 0;
+    int monitorThreads = 0;
     double wallSeconds = 0;
     int loggedIn = 0;
     double packetsPerSecond = 0, measurementsPerSecond = 0;
@@ -119,6 +123,7 @@ Result Run(const QString& bin, int receivers, int seconds, int settle)
     qmbench::Spin(seconds * 1000);
     const double mon1 = qmbench::ProcessCpuSeconds(monitor.processId());
     const double sim1 = qmbench::ProcessCpuSeconds(sim.processId());
+    r.monitorThreads = qmbench::ProcessThreads(monitor.processId());
     r.wallSeconds = wall.elapsed() / 1000.0;
     measuring = false;
     monitor.terminate(); // SIGTERM: the monitor writes its total line and closes its sessions
@@ -142,12 +147,27 @@ Result Run(const QString& bin, int receivers, int seconds, int settle)
     return r;
 }
 
-void Print(const Result& r)
+void Print(const char* build, const Result& r)
 {
-    std::printf("%4d receivers: %d logged in; monitor CPU %6.2f%% of one core; handling delay p50 %.3f ms, p99 %.3f ms "
-                "(worst second %.3f), max %.3f ms; %.0f packets/s, %.0f measurements/s; simulator CPU %.1f%%\n",
-                r.receivers, r.loggedIn, 100.0 * r.monitorCpu, r.p50, r.p99, r.worstSecondP99, r.max, r.packetsPerSecond,
-                r.measurementsPerSecond, 100.0 * r.simCpu);
+    std::printf("%s%4d receivers: %d logged in; monitor CPU %6.2f%% of one core, %d threads; handling delay p50 %.3f ms, "
+                "p99 %.3f ms (worst second %.3f), max %.3f ms; %.0f packets/s, %.0f measurements/s; simulator CPU %.1f%%\n",
+                build, r.receivers, r.loggedIn, 100.0 * r.monitorCpu, r.monitorThreads, r.p50, r.p99, r.worstSecondP99, r.max,
+                r.packetsPerSecond, r.measurementsPerSecond, 100.0 * r.simCpu);
+    std::fflush(stdout);
+}
+
+// CPU of the largest size over the smallest; linear growth gives the ratio of the sizes.
+double Growth(const std::vector<Result>& rs)
+{
+    return rs.front().monitorCpu > 0 ? rs.back().monitorCpu / rs.front().monitorCpu : 0.0;
+}
+
+void Summary(const char* build, const std::vector<Result>& rs)
+{
+    const Result& first = rs.front();
+    const Result& last = rs.back();
+    std::printf("%s%d/%d receivers: monitor CPU %.2f x (linear %.2f x)\n", build, last.receivers, first.receivers, Growth(rs),
+                double(last.receivers) / first.receivers);
 }
 
 } // namespace
@@ -155,31 +175,55 @@ void Print(const Result& r)
 int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
-    int receivers = 200, seconds = 20, settle = 2;
+    QList<int> sizes{200, 1000};
+    int seconds = 20, settle = 10;
     QString bin = QCoreApplication::applicationDirPath();
+    QString baseline;
     const QStringList args = app.arguments();
     for (int i = 1; i + 1 < args.size(); i += 2) {
-        if (args[i] == QLatin1String("--receivers"))
-            receivers = qMax(1, args[i + 1].toInt());
-        else if (args[i] == QLatin1String("--seconds"))
+        if (args[i] == QLatin1String("--receivers")) {
+            sizes.clear();
+            for (const QString& n : args[i + 1].split(QLatin1Char(',')))
+                sizes.append(qMax(1, n.toInt()));
+        } else if (args[i] == QLatin1String("--seconds"))
             seconds = qMax(1, args[i + 1].toInt());
         else if (args[i] == QLatin1String("--settle"))
             settle = qMax(0, args[i + 1].toInt());
         else if (args[i] == QLatin1String("--bin"))
             bin = args[i + 1];
+        else if (args[i] == QLatin1String("--baseline"))
+            baseline = args[i + 1];
     }
-    const Result base = Run(bin, 1, seconds, settle);
-    const Result fleet = Run(bin, receivers, seconds, settle);
-    for (const Result* r : {&base, &fleet})
-        if (!r->ok) {
-            std::fprintf(stderr, "bench_fleet: %d receivers: %s\n", r->receivers, qPrintable(r->why));
+    std::vector<Result> base, mine;
+    for (int n : sizes) {
+        if (!baseline.isEmpty()) {
+            base.push_back(Run(baseline, n, seconds, settle));
+            if (!base.back().ok) {
+                std::fprintf(stderr, "bench_fleet: baseline, %d receivers: %s\n", n, qPrintable(base.back().why));
+                return 1;
+            }
+            Print("baseline ", base.back());
+        }
+        mine.push_back(Run(bin, n, seconds, settle));
+        if (!mine.back().ok) {
+            std::fprintf(stderr, "bench_fleet: %d receivers: %s\n", n, qPrintable(mine.back().why));
             return 1;
         }
-    Print(base);
-    Print(fleet);
-    std::printf("ratio %d:1 receivers: monitor CPU %.1f x, p99 delay %.2f x\n", receivers,
-                base.monitorCpu > 0 ? fleet.monitorCpu / base.monitorCpu : 0.0, base.p99 > 0 ? fleet.p99 / base.p99 : 0.0);
-    std::printf("goal: all %d logged in %s; monitor below 15%% of one core %s; p99 below 5 ms %s\n", receivers,
-                fleet.loggedIn == receivers ? "yes" : "NO", fleet.monitorCpu < 0.15 ? "yes" : "NO", fleet.p99 < 5.0 ? "yes" : "NO");
+        Print(baseline.isEmpty() ? "" : "this     ", mine.back());
+    }
+    if (!base.empty()) {
+        Summary("baseline ", base);
+        for (size_t i = 0; i < mine.size(); ++i)
+            std::printf("this/baseline at %d receivers: monitor CPU %.2f x, threads %d vs %d, p99 %.3f vs %.3f ms\n", mine[i].receivers,
+                        base[i].monitorCpu > 0 ? mine[i].monitorCpu / base[i].monitorCpu : 0.0, mine[i].monitorThreads,
+                        base[i].monitorThreads, mine[i].p99, base[i].p99);
+    }
+    Summary(base.empty() ? "" : "this     ", mine);
+    const Result& last = mine.back();
+    const double linear = double(last.receivers) / mine.front().receivers;
+    std::printf("goal at %d receivers: all logged in %s; monitor below 30%% of one core %s; p99 below 5 ms %s; "
+                "CPU growth at most %.2f x %s\n",
+                last.receivers, last.loggedIn == last.receivers ? "yes" : "NO", last.monitorCpu < 0.30 ? "yes" : "NO",
+                last.p99 < 5.0 ? "yes" : "NO", 1.1 * linear, mine.size() > 1 && Growth(mine) <= 1.1 * linear ? "yes" : "NO");
     return 0;
 }
