@@ -53,8 +53,22 @@ void TConn::Terminate()
         std::lock_guard lk(m_startLock);
         slot = m_slot;
     }
-    if (slot)
-        TLinkPoller::Detach(*slot);
+    if (!slot)
+        return;
+    TLinkPoller::Detach(*slot);
+    // A disconnect asked for just before still closes the socket, as the link would have on
+    // its way out; the steps no longer run, so this thread does it.
+    if (m_disconnectRequest.exchange(false)) {
+        m_connecting = false;
+        if (m_connected.exchange(false)) {
+            PostStatus(DoDisconnect());
+            PostStatus(stDisconnected);
+        } else {
+            DoDisconnect();
+            PostStatus(stNotConnected);
+            PostStatus(stDisconnected);
+        }
+    }
 }
 
 void TConn::WaitFor()

@@ -8,7 +8,24 @@ namespace {
 // A turn of the main thread's event loop hands over at most this long, so timers and
 // painting keep their pace under a flood of messages.
 constexpr auto kTurnBudget = std::chrono::milliseconds(20);
+
+thread_local int t_batchDepth = 0;
+thread_local std::shared_ptr<TLinkDelivery> t_batchWake; // to wake when the batch ends
 } // namespace
+
+TLinkDelivery::TBatch::TBatch()
+{
+    ++t_batchDepth;
+}
+
+TLinkDelivery::TBatch::~TBatch()
+{
+    if (--t_batchDepth > 0 || !t_batchWake)
+        return;
+    const std::shared_ptr<TLinkDelivery> d = std::move(t_batchWake);
+    std::unique_lock lk(d->m_lock);
+    d->Schedule(lk);
+}
 
 std::shared_ptr<TLinkDelivery> TLinkDelivery::Shared()
 {
@@ -105,6 +122,10 @@ void TLinkDelivery::Schedule(std::unique_lock<std::mutex>& lk)
 {
     if (m_scheduled)
         return;
+    if (t_batchDepth > 0) {
+        t_batchWake = shared_from_this();
+        return;
+    }
     QCoreApplication* app = QCoreApplication::instance();
     if (!app) {
         // Nothing runs an event loop: handled at once on the posting thread.

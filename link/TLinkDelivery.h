@@ -35,6 +35,16 @@ public:
     // soon as one is taken.
     bool FullSoWake(TBuffer& b, int max);
 
+    // While one is alive, messages posted on this thread wake the main thread once, when the
+    // last one ends: a poller's pass over the links that became ready together is one batch.
+    class TBatch {
+    public:
+        TBatch();
+        ~TBatch();
+        TBatch(const TBatch&) = delete;
+        TBatch& operator=(const TBatch&) = delete;
+    };
+
 private:
     void Schedule(std::unique_lock<std::mutex>& lk);
     void Drain();

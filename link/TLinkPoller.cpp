@@ -1,4 +1,5 @@
 #include "link/TLinkPoller.h"
+#include "link/TLinkDelivery.h"
 #include "link/TWakeEvent.h"
 #include <algorithm>
 #include <cerrno>
@@ -157,6 +158,7 @@ private:
                         due.push_back(m_slots.find(t.id)->second);
                 }
             }
+            TLinkDelivery::TBatch batch;
             for (auto& [slot, revents] : fired)
                 OnFired(*slot, revents);
             for (auto& slot : due)
