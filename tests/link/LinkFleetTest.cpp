@@ -8,6 +8,7 @@
 #include "registry/TDevManager.h"
 #include "support/Wait.h"
 #include <QThread>
+#include <atomic>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
@@ -57,10 +58,13 @@ std::unique_ptr<TConnTCPfun> Link(uint16_t port, Device& dev)
     return c;
 }
 
-// A peer that sends `count` numbered records, one every `everyMs`.
-LoopbackPeer::TOnAccept Stream(char device, int count, int everyMs, int startAfterMs = 0)
+// A peer that sends `count` numbered records, one every `everyMs`, once `go` is set (if given)
+// and startAfterMs have passed.
+LoopbackPeer::TOnAccept Stream(char device, int count, int everyMs, int startAfterMs = 0, const std::atomic<bool>* go = nullptr)
 {
     return [=](LoopbackPeer& p, int fd) {
+        while (go && !*go && p.Hold(2)) {
+        }
         p.Hold(startAfterMs);
         for (int i = 0; i < count && !p.Stopping(); ++i) {
             LoopbackPeer::SendAll(fd, QByteArray(1, device) + QByteArray::number(i).rightJustified(4, '0') + '|');
@@ -111,21 +115,34 @@ TEST(LinkFleet, InterleavedDevicesKeepTheirOwnOrder)
 }
 
 // A device whose handler blocks the main thread for a second delays another device's chunks
-// by at most that call plus a turn of the event loop: after the call, the other device is
-// served before the slow device's next chunk.
+// by at most that call, one more call of the slow device per chunk the other device has queued
+// (the link reads at most 4 ahead), and a turn of the event loop: after the blocking call, the
+// other device is served before the slow device's next chunk.
 TEST(LinkFleet, BlockingHandlerDelaysOtherDevicesByOneCallAtMost)
 {
-    constexpr int kBlockMs = 1000;
-    constexpr double kBoundMs = kBlockMs + 400; // the call, plus a turn on a loaded machine
+    constexpr int kBlockMs = 1000, kSlowMs = 50;
+    constexpr double kBoundMs = kBlockMs + 4 * kSlowMs + 500; // 500 ms: a turn on a loaded machine
     std::vector<Delivery> log;
     Device slow{'S', &log}, fast{'F', &log};
     int slowCalls = 0;
-    slow.onData = [&] { QThread::msleep(++slowCalls == 1 ? kBlockMs : 50); };
-    LoopbackPeer peerSlow(Stream('S', 40, 20)), peerFast(Stream('F', 120, 20, 100));
+    slow.onData = [&] { QThread::msleep(++slowCalls == 1 ? kBlockMs : kSlowMs); };
+    // Both links are up, and their statuses handled, before the streams start.
+    std::atomic<bool> go{false};
+    LoopbackPeer peerSlow(Stream('S', 40, 20, 0, &go)), peerFast(Stream('F', 120, 20, 100, &go));
     auto cs = Link(peerSlow.Port(), slow);
     auto cf = Link(peerFast.Port(), fast);
+    int connected = 0;
+    struct Counter {
+        int* n;
+        void OnStatus(TConn*, TConnStatus s) { *n += s == stConnected; }
+    } counter{&connected};
+    cs->AddStatusListener(&counter, &Counter::OnStatus);
+    cf->AddStatusListener(&counter, &Counter::OnStatus);
     ASSERT_TRUE(cs->Connect());
     ASSERT_TRUE(cf->Connect());
+    ASSERT_TRUE(WaitUntil([&] { return connected == 2; }, 10000));
+    qmtest::Spin(50);
+    go = true;
     const QByteArray wantFast = Expected('F', 120);
     ASSERT_TRUE(WaitUntil([&] { return fast.data.size() >= wantFast.size(); }, 30000)) << fast.data.size();
     EXPECT_EQ(fast.data, wantFast);
@@ -134,13 +151,16 @@ TEST(LinkFleet, BlockingHandlerDelaysOtherDevicesByOneCallAtMost)
     const auto first = std::find_if(log.begin(), log.end(), [](const Delivery& d) { return d.device == 'S'; });
     ASSERT_NE(first, log.end());
     ASSERT_NE(first + 1, log.end());
-    EXPECT_EQ((first + 1)->device, 'F') << "the slow device's next chunk went first";
     double worst = 0;
-    for (const Delivery& d : log)
+    std::string seen; // device and delay of each chunk, in handling order
+    for (const Delivery& d : log) {
+        seen += d.device + std::to_string(int(d.delayMs)) + ' ';
         if (d.device == 'F')
             worst = std::max(worst, d.delayMs);
+    }
+    EXPECT_EQ((first + 1)->device, 'F') << "the slow device's next chunk went first: " << seen;
     EXPECT_GT(worst, kBlockMs * 0.5) << "the fast device never waited for the blocked call";
-    EXPECT_LT(worst, kBoundMs);
+    EXPECT_LT(worst, kBoundMs) << seen;
 }
 
 TEST(LinkFleet, DeviceFreedWhileItsChunksAreQueuedIsNeverCalled)
