@@ -24,6 +24,8 @@ namespace {
 
 using qmbench::SpinUntil;
 
+constexpr int kRate = 10; // measurements a second per receiver
+
 struct Result {
     int receivers = 0;
     bool ok = false;
@@ -65,7 +67,7 @@ Result Run(const QString& bin, int receivers, int seconds, int settle)
     QProcess sim;
     sim.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     sim.start(bin + QStringLiteral("/qm7100-sim"), {QStringLiteral("--count"), QString::number(receivers), QStringLiteral("--quiet"),
-                                                   QStringLiteral("--ports-file"), ports, QStringLiteral("--set"), QStringLiteral("rate=10")});
+                                                   QStringLiteral("--ports-file"), ports, QStringLiteral("--set"), QStringLiteral("rate=%1").arg(kRate)});
     if (!sim.waitForStarted(10000) || !SpinUntil([&] { return QFile::exists(ports); }, 60000)) {
         r.why = QStringLiteral("qm7100-sim did not start");
         return r;
@@ -162,12 +164,21 @@ double Growth(const std::vector<Result>& rs)
     return rs.front().monitorCpu > 0 ? rs.back().monitorCpu / rs.front().monitorCpu : 0.0;
 }
 
+// Share of one core per 1000 measurements a second: on a loaded machine the simulator falls
+// behind its rate, and this stays comparable where the plain CPU share does not.
+double CpuPerThousand(const Result& r)
+{
+    return r.measurementsPerSecond > 0 ? 100.0 * r.monitorCpu * 1000.0 / r.measurementsPerSecond : 0.0;
+}
+
 void Summary(const char* build, const std::vector<Result>& rs)
 {
     const Result& first = rs.front();
     const Result& last = rs.back();
-    std::printf("%s%d/%d receivers: monitor CPU %.2f x (linear %.2f x)\n", build, last.receivers, first.receivers, Growth(rs),
-                double(last.receivers) / first.receivers);
+    std::printf("%s%d/%d receivers: monitor CPU %.2f x (linear %.2f x); per 1000 measurements/s %.2f%% and %.2f%% of one core "
+                "(%.2f x)\n",
+                build, last.receivers, first.receivers, Growth(rs), double(last.receivers) / first.receivers, CpuPerThousand(first),
+                CpuPerThousand(last), CpuPerThousand(first) > 0 ? CpuPerThousand(last) / CpuPerThousand(first) : 0.0);
 }
 
 } // namespace
@@ -221,9 +232,11 @@ int main(int argc, char* argv[])
     Summary(base.empty() ? "" : "this     ", mine);
     const Result& last = mine.back();
     const double linear = double(last.receivers) / mine.front().receivers;
+    const int wanted = kRate * last.receivers;
     std::printf("goal at %d receivers: all logged in %s; monitor below 30%% of one core %s; p99 below 5 ms %s; "
-                "CPU growth at most %.2f x %s\n",
+                "CPU growth at most %.2f x %s; simulator kept its rate (%.0f of %d measurements/s) %s\n",
                 last.receivers, last.loggedIn == last.receivers ? "yes" : "NO", last.monitorCpu < 0.30 ? "yes" : "NO",
-                last.p99 < 5.0 ? "yes" : "NO", 1.1 * linear, mine.size() > 1 && Growth(mine) <= 1.1 * linear ? "yes" : "NO");
+                last.p99 < 5.0 ? "yes" : "NO", 1.1 * linear, mine.size() > 1 && Growth(mine) <= 1.1 * linear ? "yes" : "NO",
+                last.measurementsPerSecond, wanted, last.measurementsPerSecond >= 0.95 * wanted ? "yes" : "NO (machine too busy)");
     return 0;
 }
