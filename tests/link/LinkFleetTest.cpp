@@ -163,6 +163,38 @@ TEST(LinkFleet, BlockingHandlerDelaysOtherDevicesByOneCallAtMost)
     EXPECT_LT(worst, kBoundMs) << seen;
 }
 
+// A handler that runs an event loop of its own (a message box): the other device's chunks go
+// on arriving meanwhile, but this device's next chunk waits until the handler has returned.
+TEST(LinkFleet, HandlerRunningAnEventLoopIsNotReentered)
+{
+    std::vector<Delivery> log;
+    Device modal{'M', &log}, other{'O', &log};
+    int depth = 0, maxDepth = 0, otherDuringLoop = 0;
+    bool looped = false;
+    modal.onData = [&] {
+        maxDepth = std::max(maxDepth, ++depth);
+        if (!looped) {
+            looped = true;
+            const size_t before = other.pids.size();
+            qmtest::Spin(600);
+            otherDuringLoop = int(other.pids.size() - before);
+        }
+        --depth;
+    };
+    LoopbackPeer peerM(Stream('M', 60, 10)), peerO(Stream('O', 60, 10));
+    auto cm = Link(peerM.Port(), modal);
+    auto co = Link(peerO.Port(), other);
+    ASSERT_TRUE(cm->Connect());
+    ASSERT_TRUE(co->Connect());
+    const QByteArray wantM = Expected('M', 60), wantO = Expected('O', 60);
+    ASSERT_TRUE(WaitUntil([&] { return modal.data.size() >= wantM.size() && other.data.size() >= wantO.size(); }, 30000))
+        << modal.data.size() << " " << other.data.size();
+    EXPECT_EQ(modal.data, wantM);
+    EXPECT_EQ(other.data, wantO);
+    EXPECT_EQ(maxDepth, 1);
+    EXPECT_GT(otherDuringLoop, 0) << "the other device waited for the inner event loop to end";
+}
+
 TEST(LinkFleet, DeviceFreedWhileItsChunksAreQueuedIsNeverCalled)
 {
     // A's chunk arrives while the main thread sleeps; B's chunk came first, so B is handled
