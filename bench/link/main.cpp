@@ -1,5 +1,5 @@
 // One connection receiving Measurement frames (64-byte payload) from a loopback peer that
-// sends as fast as it can, through the connection and delivery threads to the main thread and
+// sends as fast as it can, through the link's poller and delivery queue to the main thread and
 // the automaton. Reports packets/s and the delay from a chunk's arrival stamp to the handling
 // of its packets, against the bare socket read rate of the same stream in the same run.
 // Three set-ups: the polling as first designed (10 ms sleeps on empty reads, unbounded queue),
@@ -101,12 +101,10 @@ public:
     using TConnTCPfun::TConnTCPfun;
 
 protected:
-    void Pause(int ms, bool untilReadable) override
+    TLinkWait Pause(int ms, bool untilReadable) override
     {
-        if (untilReadable)
-            TConn::Pause(ms, false);
-        else
-            TConnTCPfun::Pause(ms, false);
+        // The base link's wait: a plain timer, at most 10 ms after an empty read.
+        return untilReadable ? TConn::Pause(ms, true) : TConnTCPfun::Pause(ms, false);
     }
 };
 
