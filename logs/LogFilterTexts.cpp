@@ -1,6 +1,6 @@
 #include "logs/LogFilterTexts.h"
 #include "link/Translate.h"
-#include "monitor/RdsNames.h"
+#include "logs/TDMLogMgr.h"
 
 namespace LogFilterTexts {
 
@@ -13,9 +13,8 @@ void Setup(TDataSetFilter& filter, std::unique_ptr<TControlAdapter> device, std:
     filter.AddPart(QStringLiteral("DD"), std::move(day), Tr("Any Day"));
     filter.OnDisplayText = [](const TBrowseQuery& q, int row, const QString& field, QString& text) {
         if (field == QLatin1String("DM")) {
-            const char* name = MonthName(text.toInt() - 1);
-            if (*name)
-                text = Tr(name);
+            if (const char* month = LogMonthAbbreviation(text.toInt()))
+                text = Tr(month);
         } else if (field == QLatin1String("SERIAL")) {
             text = q.Text(row, QStringLiteral("_NAME"));
         } else if (field == QLatin1String("DD")) {

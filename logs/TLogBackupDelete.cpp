@@ -3,7 +3,6 @@
 #include "link/Translate.h"
 #include "logs/TDMLogMgr.h"
 #include "logs/TLogZipWriter.h"
-#include "monitor/RdsNames.h"
 #include "registry/FbAtomic.h"
 #include "registry/FbStatement.h"
 #include <QDir>
@@ -38,7 +37,7 @@ QString TLogBackupDelete::ArchiveFile(const QString& programDir, const QDateTime
 QByteArray TLogBackupDelete::EntryName(const TStoredLog& log)
 {
     // Untranslated abbreviations; month 0 (a month folder that was not recognised) has none.
-    const char* month = *MonthName(log.Key.Month - 1) ? MonthName(log.Key.Month - 1) : "---";
+    const char* month = LogMonthAbbreviation(log.Key.Month) ? LogMonthAbbreviation(log.Key.Month) : "---";
     QByteArray name = ToCodePage(log.Key.Serial) + '_' + ToCodePage(log.DeviceName) + '_'
                       + QString::asprintf("%.2d_%s_%d_", log.Key.Day, month, log.Key.Year).toLatin1() + ToCodePage(log.Key.FileName);
     for (char& c : name)

@@ -4,6 +4,7 @@
 #include "logs/LogMgrSettingsPages.h"
 #include "logs/LogViewRules.h"
 #include "logs/TDMLogMgr.h"
+#include "logs/LogFilterTexts.h"
 #include "logs/TDataSetFilter.h"
 #include "logs/TMultiLogCollector.h"
 #include "logs/ui/TBrowseQueryModel.h"
@@ -250,25 +251,8 @@ void TLogViewerPage::SetupFilter()
     m_filter = std::make_unique<TDataSetFilter>(m_dm->Logs());
     auto day = std::make_unique<TListWidgetAdapter>(lbFilterDay);
     day->SetOnClick([this] { DayClicked(); });
-    m_filter->AddPart(QStringLiteral("SERIAL"), std::make_unique<TListWidgetAdapter>(lbFilterDevice), Tr("Any Device"));
-    m_filter->AddPart(QStringLiteral("DY"), std::make_unique<TListWidgetAdapter>(lbFilterYear), Tr("Any Year"));
-    m_filter->AddPart(QStringLiteral("DM"), std::make_unique<TListWidgetAdapter>(lbFilterMonth), Tr("Any Month"));
-    m_filter->AddPart(QStringLiteral("DD"), std::move(day), Tr("Any Day"));
-    const QString name = QStringLiteral("_NAME");
-    m_filter->OnDisplayText = [name](const TBrowseQuery& q, int row, const QString& field, QString& text) {
-        if (field == QLatin1String("DM")) {
-            const char* month = LogMonthAbbreviation(text.toInt());
-            text = month ? Tr(month) : text;
-        } else if (field == QLatin1String("SERIAL")) {
-            text = q.Text(row, name);
-        } else if (field == QLatin1String("DD")) {
-            text = QString::asprintf("%.2d", text.toInt());
-        }
-    };
-    m_filter->OnValueText = [](const TBrowseQuery&, int, const QString& field, QString& text) {
-        if (field == QLatin1String("DM"))
-            text = QString::number(text.toInt());
-    };
+    LogFilterTexts::Setup(*m_filter, std::make_unique<TListWidgetAdapter>(lbFilterDevice), std::make_unique<TListWidgetAdapter>(lbFilterYear),
+                          std::make_unique<TListWidgetAdapter>(lbFilterMonth), std::move(day));
     m_filter->OnAfterFill = [this](int) { AfterFill(); };
     ResetAndActivateFilter();
 }

@@ -2,6 +2,8 @@
 #include "logs/ui/TLogMaintenanceHost.h"
 #include "logs/ui/TLogMaintenancePage.h"
 #include "logs/ui/TLogManagerForm.h"
+#include "logs/ui/TCursorInfoForm.h"
+#include "logs/ui/TLogViewerPage.h"
 #include "registry/FbStatement.h"
 #include "registry/TempDatabases.h"
 #include "logs/ui/TDownloaderPage.h"
@@ -274,6 +276,19 @@ TEST(MaintenancePageInWindow, FitsTheSmallestWindow)
     check("running");
     ASSERT_TRUE(qmtest::WaitUntil([&] { return !page->Running(); }, 60000));
     check("done");
+
+    // A clean-up lets go of the file and takes it up again: the Viewer's filter and rows are
+    // back afterwards, and the page was off meanwhile.
+    auto* viewer = qobject_cast<TLogViewerPage*>(f.ViewerPage());
+    ASSERT_NE(viewer, nullptr);
+    ASSERT_EQ(viewer->DBGridEh1->model()->rowCount(), 28);
+    page->btnCleanup->click();
+    EXPECT_FALSE(viewer->isEnabled());
+    ASSERT_TRUE(qmtest::WaitUntil([&] { return !page->Running(); }, 60000));
+    EXPECT_TRUE(viewer->isEnabled());
+    EXPECT_EQ(viewer->DBGridEh1->model()->rowCount(), 28);
+    EXPECT_EQ(viewer->lbFilterDevice->count(), 2);
+    EXPECT_TRUE(page->Memo2->toPlainText().contains(QStringLiteral("Optimized DB size: ")));
 }
 
 // In the window, the common start: with downloads listed the page asks first; No changes
