@@ -22,15 +22,6 @@ long long TDownloadSchedule::MinutesBetween(TDateTime a, TDateTime b)
     return std::llround(std::fabs(a - b) * double(kMsPerDay)) / 60000;
 }
 
-const char* TDownloadSchedule::ReasonText(int reason)
-{
-    switch (reason) {
-    case drTimedSchedule: return "By Timed Schedule";
-    case drScheduleRecurrence: return "By Schedule Recurrence";
-    default: return "";
-    }
-}
-
 std::vector<TDownloadSchedule::TDue> TDownloadSchedule::Due(const TDevManager& registry, TDateTime now)
 {
     std::vector<TDue> due;

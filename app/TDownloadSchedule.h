@@ -3,6 +3,7 @@
 // download, and what starting one does to the device. GUI-free; the main window supplies the
 // target (the log manager, its busy state and the tray message).
 #include "link/TDateTime.h"
+#include "logs/TSchTypes.h"
 #include <vector>
 
 class TDev;
@@ -17,8 +18,6 @@ public:
     virtual void DownloadDevice(TDev* dev, int reason) = 0;
 };
 
-enum TDownloadReason { drTimedSchedule = 2, drScheduleRecurrence = 3 };
-
 class TDownloadSchedule {
 public:
     struct TDue {
@@ -32,8 +31,6 @@ public:
     // close its window and hand it to the target. Returns what was started.
     static std::vector<TDue> Tick(TDevManager& registry, TDownloadTarget& target, TDateTime now);
 
-    // Untranslated, as the tray message shows it.
-    static const char* ReasonText(int reason);
     // Whole minutes between two times, truncated.
     static long long MinutesBetween(TDateTime a, TDateTime b);
 };

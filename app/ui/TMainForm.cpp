@@ -12,6 +12,7 @@
 #include "app/ui/TProgressForm.h"
 #include "app/ui/TSplash.h"
 #include "app/ui/TTreeCommands.h"
+#include "logs/TSchList.h"
 #include "logs/ui/TLogManagerForm.h"
 #include "map/ui/TMap.h"
 #include "registry/DatabaseSetup.h"
@@ -167,6 +168,7 @@ void TMainForm::PrepareLogManager()
     m_logManager->Prepare();
     m_logManager->Apply();
     m_commands->ShowLogManager = [this] { m_logManager->ShowAndFront(); };
+    m_commands->LogDownload = [this](TDev* dev, int reason) { m_logManager->DownloadDevice(dev, reason); };
 }
 
 void TMainForm::LoadRegistry()
@@ -391,10 +393,8 @@ void TMainForm::CreateTray()
     connect(m_actions->Action(acSettings), &QAction::triggered, this,
             [] { TTreeCommands::NotYetAvailable(Tr("Settings")); });
     connect(m_actions->Action(acLogManagerView), &QAction::triggered, this, [this] {
-        if (m_commands && m_commands->ShowLogManager)
-            m_commands->ShowLogManager();
-        else
-            TTreeCommands::NotYetAvailable(Tr("LOG Manager"));
+        if (m_logManager)
+            m_logManager->ShowAndFront();
     });
 }
 
@@ -447,12 +447,12 @@ bool TMainForm::MaintenanceBusy() const
 
 void TMainForm::DownloadDevice(TDev* dev, int reason)
 {
-    if (m_commands && m_commands->ShowLogManager && !ModalOpen())
-        m_commands->ShowLogManager();
-    if (m_commands && m_commands->LogDownload)
-        m_commands->LogDownload(dev, reason);
-    if (m_tray && dev->Config())
-        m_tray->showMessage(Tr("Schedule"), dev->Config()->Alias() + QStringLiteral("-") + QLatin1String(TDownloadSchedule::ReasonText(reason)),
+    if (!m_logManager)
+        return;
+    m_logManager->ShowAndFront();
+    // The tray tells of a download only when one started (not for a receiver still listed).
+    if (m_logManager->DownloadDevice(dev, reason) == TSchList::srStarted && m_tray && dev->Config())
+        m_tray->showMessage(Tr("Schedule"), dev->Config()->Alias() + QStringLiteral("-") + QLatin1String(DownloadReasonText(reason)),
                             QSystemTrayIcon::Information, 1000);
 }
 

@@ -390,7 +390,7 @@ void TTreeCommands::DownloadAll()
             LogDownload(m_ctx.Registry->Devices(i), 1);
 }
 
-// Until the log downloader is wired in, the commands say so instead of doing nothing.
+// Without a log manager to run them, the commands say so instead of doing nothing.
 bool TTreeCommands::DownloaderReady() const
 {
     if (LogDownload)

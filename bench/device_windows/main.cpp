@@ -11,6 +11,7 @@
 //   bench_device_windows [--windows N] [--seconds S] [--settle S] [--bin DIR]
 #include "bench/common/EventLoop.h"
 #include "bench/common/ProcessCpu.h"
+#include "bench/common/SimPorts.h"
 #include "link/TProtocolAutomata.h"
 #include "monitor/ui/TDeviceForm.h"
 #include "monitor/ui/TDeviceFormServices.h"
@@ -63,26 +64,6 @@ public:
             Delays->push_back((NowDateTime() - arrival) * 86400000.0);
     }
 };
-
-struct Receiver {
-    QByteArray serial;
-    int dataPort = 0;
-    int statusPort = 0;
-};
-
-std::vector<Receiver> ReadPorts(const QString& file)
-{
-    std::vector<Receiver> out;
-    QFile in(file);
-    if (!in.open(QIODevice::ReadOnly))
-        return out;
-    for (const QByteArray& line : in.readAll().trimmed().split('\n')) {
-        const QList<QByteArray> f = line.split(' '); // serial host data status ftp
-        if (f.size() >= 4)
-            out.push_back({f[0], f[2].toInt(), f[3].toInt()});
-    }
-    return out;
-}
 
 class Bench {
 public:
@@ -179,7 +160,7 @@ int main(int argc, char** argv)
     sim.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     sim.start(bin + QStringLiteral("/qm7100-sim"), {QStringLiteral("--count"), QString::number(count), QStringLiteral("--quiet"),
                                                    QStringLiteral("--ports-file"), ports, QStringLiteral("--set"), QStringLiteral("rate=10")});
-    if (!sim.waitForStarted(10000) || !SpinUntil([&] { return QFile::exists(ports) && int(ReadPorts(ports).size()) == count; }, 60000)) {
+    if (!sim.waitForStarted(10000) || !SpinUntil([&] { return QFile::exists(ports) && int(qmbench::ReadSimPorts(ports).size()) == count; }, 60000)) {
         std::fprintf(stderr, "bench_device_windows: qm7100-sim did not start\n");
         return 1;
     }
@@ -198,7 +179,7 @@ int main(int argc, char** argv)
         std::vector<TTimedForm*> windows;
         const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
         int n = 0;
-        for (const Receiver& rx : ReadPorts(ports)) {
+        for (const qmbench::SimReceiver& rx : qmbench::ReadSimPorts(ports)) {
             auto dev = std::make_unique<TDev>();
             auto config = std::make_unique<TDeviceConfig>();
             SetDeviceDefaults(*config);

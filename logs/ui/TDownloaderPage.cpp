@@ -71,25 +71,25 @@ TDownloaderPage::TDownloaderPage(QWidget* parent)
     UpdateButtons();
 }
 
-QTreeWidgetItem* TDownloaderPage::Row(const void* job) const
+QTreeWidgetItem* TDownloaderPage::Row(const QString& job) const
 {
     for (int i = 0; i < lvDownloads->topLevelItemCount(); ++i) {
         QTreeWidgetItem* item = lvDownloads->topLevelItem(i);
-        if (item->data(colDevice, kJobRole).value<quintptr>() == quintptr(job))
+        if (item->data(colDevice, kJobRole).toString() == job)
             return item;
     }
     return nullptr;
 }
 
-void TDownloaderPage::AddRow(const void* job, const QString& caption)
+void TDownloaderPage::AddRow(const QString& job, const QString& caption)
 {
     auto* item = new QTreeWidgetItem(lvDownloads, {caption});
-    item->setData(colDevice, kJobRole, QVariant::fromValue(quintptr(job)));
+    item->setData(colDevice, kJobRole, job);
     item->setToolTip(colDevice, caption);
     UpdateButtons();
 }
 
-void TDownloaderPage::SetRow(const void* job, const QString& action, const QString& result)
+void TDownloaderPage::SetRow(const QString& job, const QString& action, const QString& result)
 {
     QTreeWidgetItem* item = Row(job);
     if (!item)
@@ -99,7 +99,7 @@ void TDownloaderPage::SetRow(const void* job, const QString& action, const QStri
     item->setToolTip(colResult, result);
 }
 
-void TDownloaderPage::SetProgress(const void* job, const QString& line, const QString& action, const QString& result)
+void TDownloaderPage::SetProgress(const QString& job, const QString& line, const QString& action, const QString& result)
 {
     QTreeWidgetItem* item = Row(job);
     if (!item)
@@ -111,7 +111,7 @@ void TDownloaderPage::SetProgress(const void* job, const QString& line, const QS
     item->setToolTip(colProgress, line);
 }
 
-void TDownloaderPage::RemoveRow(const void* job)
+void TDownloaderPage::RemoveRow(const QString& job)
 {
     delete Row(job);
     UpdateButtons();
@@ -122,19 +122,19 @@ int TDownloaderPage::RowCount() const
     return lvDownloads->topLevelItemCount();
 }
 
-const void* TDownloaderPage::SelectedJob() const
+QString TDownloaderPage::SelectedJob() const
 {
     const QList<QTreeWidgetItem*> selected = lvDownloads->selectedItems();
     if (selected.isEmpty())
-        return nullptr;
-    return reinterpret_cast<const void*>(selected.first()->data(colDevice, kJobRole).value<quintptr>());
+        return QString();
+    return selected.first()->data(colDevice, kJobRole).toString();
 }
 
-QList<const void*> TDownloaderPage::Jobs() const
+QStringList TDownloaderPage::Jobs() const
 {
-    QList<const void*> jobs;
+    QStringList jobs;
     for (int i = 0; i < lvDownloads->topLevelItemCount(); ++i)
-        jobs << reinterpret_cast<const void*>(lvDownloads->topLevelItem(i)->data(colDevice, kJobRole).value<quintptr>());
+        jobs << lvDownloads->topLevelItem(i)->data(colDevice, kJobRole).toString();
     return jobs;
 }
 

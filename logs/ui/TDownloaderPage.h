@@ -16,17 +16,17 @@ public:
 
     explicit TDownloaderPage(QWidget* parent = nullptr);
 
-    // Rows are keyed by the job they show.
-    void AddRow(const void* job, const QString& caption);
+    // Rows are keyed by the job they show: its serial number.
+    void AddRow(const QString& job, const QString& caption);
     // Action and result; a row still without them gets an empty progress as well.
-    void SetRow(const void* job, const QString& action, const QString& result);
-    void SetProgress(const void* job, const QString& line, const QString& action, const QString& result);
-    void RemoveRow(const void* job);
-    bool HasRow(const void* job) const { return Row(job) != nullptr; }
+    void SetRow(const QString& job, const QString& action, const QString& result);
+    void SetProgress(const QString& job, const QString& line, const QString& action, const QString& result);
+    void RemoveRow(const QString& job);
+    bool HasRow(const QString& job) const { return Row(job) != nullptr; }
     int RowCount() const;
-    // The job of the selected row; null when none is selected.
-    const void* SelectedJob() const;
-    QList<const void*> Jobs() const;
+    // The job of the selected row; empty when none is selected.
+    QString SelectedJob() const;
+    QStringList Jobs() const;
     void ClearRows();
 
     void AddMessage(const QString& line);
@@ -43,6 +43,6 @@ Q_SIGNALS:
     void SettingsClicked();
 
 private:
-    QTreeWidgetItem* Row(const void* job) const;
+    QTreeWidgetItem* Row(const QString& job) const;
     void UpdateButtons();
 };

@@ -7,14 +7,12 @@
 #include "logs/TLogBackupDelete.h"
 #include "logs/TLogDbCleanup.h"
 #include "logs/TMaintenanceWorker.h"
-#include "logs/ui/TDownloaderPage.h"
 #include "logs/ui/TLogMaintenanceHost.h"
 #include "logs/ui/TLogManagerForm.h"
 #include "logs/ui/TWidgetAdapters.h"
 #include "registry/FbError.h"
 #include <QAbstractTableModel>
 #include <QHBoxLayout>
-#include <QEventLoop>
 #include <QHeaderView>
 #include <QInputDialog>
 #include <QLabel>
@@ -23,7 +21,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTableView>
-#include <QTimer>
 #include <QVBoxLayout>
 
 // The maintenance query's rows as a read-only table; the rows live in the query.
@@ -437,23 +434,11 @@ public:
 
     bool BeginMaintenance() override
     {
-        TDownloaderPage* jobs = m_form.Downloader();
-        if (jobs && jobs->RowCount() > 0
-            && TLogManagerForm::MessageBox(Tr("Cancel All Downloads?"), fmWarning, fbYes | fbNo) != fbYes)
+        if (m_form.JobsListed() && TLogManagerForm::MessageBox(Tr("Cancel All Downloads?"), fmWarning, fbYes | fbNo) != fbYes)
             return false;
         m_form.SetBusy(true);
-        if (jobs && jobs->RowCount() > 0) {
-            Q_EMIT jobs->CancelAllClicked();
-            // The jobs end on their own threads and leave the list as they go.
-            QEventLoop wait;
-            QTimer poll;
-            QObject::connect(&poll, &QTimer::timeout, &wait, [&] {
-                if (jobs->RowCount() == 0)
-                    wait.quit();
-            });
-            poll.start(100);
-            wait.exec();
-        }
+        // The jobs end on their own threads; none may touch the database afterwards.
+        m_form.CancelAllAndWait();
         return true;
     }
     void EndMaintenance() override { m_form.SetBusy(false); }

@@ -2,6 +2,7 @@
 #include "link/Translate.h"
 #include "logs/TDMLogMgr.h"
 #include "logs/LogMgrSettingsPages.h"
+#include "logs/TSchList.h"
 #include "logs/ui/TCursorInfoForm.h"
 #include "logs/ui/TDownloaderPage.h"
 #include "logs/ui/TLogMaintenancePage.h"
@@ -26,6 +27,7 @@ constexpr int kMinHeight = 540;
 TLogManagerForm::TLogManagerForm(const QString& programDir, QWidget* parent)
     : QMainWindow(parent, Qt::Window)
     , m_programDir(programDir)
+    , m_jobs(std::make_unique<TSchList>())
 {
     setObjectName(QStringLiteral("LogManagerForm"));
     setWindowTitle(Tr("LOG Manager"));
@@ -39,7 +41,9 @@ TLogManagerForm::TLogManagerForm(const QString& programDir, QWidget* parent)
 TLogManagerForm::~TLogManagerForm()
 {
     Save();
-    // The pages hold queries and filters over the data module: they go first.
+    // Every job is stopped and waited for; the pages hold queries and filters over the data
+    // module: both go before it.
+    m_jobs.reset();
     delete pcMain;
     pcMain = nullptr;
     m_db.reset();
@@ -67,6 +71,7 @@ void TLogManagerForm::Prepare()
     pcMain->addTab(m_maintenance, Tr("Maintenance"));
     pcMain->setCurrentWidget(m_downloader);
 
+    ConnectJobs();
     connect(m_downloader, &TDownloaderPage::SettingsClicked, this, &TLogManagerForm::OpenSettings);
     m_downloader->btnSettings->setEnabled(bool(m_openSettings));
     ApplySettings();
@@ -151,6 +156,7 @@ void TLogManagerForm::WriteSettings()
 
 void TLogManagerForm::ApplySettings()
 {
+    ApplyJobOptions();
     Q_EMIT SettingsApplied();
 }
 
@@ -178,6 +184,7 @@ void TLogManagerForm::SetBusy(bool on)
     if (m_busy == on)
         return;
     m_busy = on;
+    m_jobs->SetBusy(on);
     // The other pages' lists would reach for the database while maintenance has it.
     if (m_viewer)
         m_viewer->setEnabled(!on);

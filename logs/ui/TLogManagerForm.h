@@ -14,6 +14,8 @@ class QTabWidget;
 class TDMLogMgr;
 class TDev;
 class TDownloaderPage;
+class TSchList;
+struct TSchStatus;
 
 class TLogManagerForm : public QMainWindow {
     Q_OBJECT
@@ -34,6 +36,18 @@ public:
     // is open.
     void ShowAndFront();
     static bool ModalOpen();
+
+    // Starts a download job for the device, shown on the "Downloader" page. Returns what
+    // became of it (TSchList::TStartResult): only srStarted started a job.
+    int DownloadDevice(TDev* dev, int reason);
+    TSchList& Jobs() { return *m_jobs; }
+    // "Cancel All": every listed job is cancelled and its row goes.
+    void CancelAll();
+    // Jobs are listed: running, or finished and not yet freed.
+    bool JobsListed() const;
+    // The maintenance commands' start: cancels every job and runs the event loop until the
+    // job list is empty, so that no job touches the database afterwards.
+    void CancelAllAndWait();
 
     // A clean-up, delete, merge or rename of the log database runs: nothing starts a download.
     bool Busy() const { return m_busy; }
@@ -83,6 +97,10 @@ protected:
 
 private:
     void OpenDatabase();
+    void ConnectJobs();
+    void ShowJob(const TSchStatus& status);
+    void CancelSelected();
+    void ApplyJobOptions();
     QWidget* NewViewerPage();
     QWidget* NewMaintenancePage();
     QWidget* NewPlaceholderPage(const QString& name);
@@ -91,6 +109,7 @@ private:
 
     QString m_programDir;
     std::unique_ptr<TDMLogMgr> m_db;
+    std::unique_ptr<TSchList> m_jobs;
     TLogMgrSettings m_settings;
     bool m_busy = false;
     bool m_saved = false;

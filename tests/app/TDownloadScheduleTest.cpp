@@ -72,7 +72,7 @@ TEST_F(ScheduleTest, RecurringDownloadStartsOnlyAfterItsIntervalFromStart)
     EXPECT_DOUBLE_EQ(dev->Config()->LastDownload(), due);
     // The next second is not due again: the interval restarts at the download.
     EXPECT_TRUE(TDownloadSchedule::Tick(registry, logs, due + 1.0 / 86400).empty());
-    EXPECT_STREQ(TDownloadSchedule::ReasonText(drScheduleRecurrence), "By Schedule Recurrence");
+    EXPECT_STREQ(DownloadReasonText(drScheduleRecurrence), "By Schedule Recurrence");
 }
 
 TEST_F(ScheduleTest, TimedDownloadNeverInTheFirstTwoMinutes)
@@ -94,7 +94,7 @@ TEST_F(ScheduleTest, TimedDownloadAtItsMinuteOnce)
     EXPECT_EQ(started[0].Dev, dev);
     // Later ticks within the same minute find the download only just started.
     EXPECT_TRUE(TDownloadSchedule::Tick(registry, logs, start + 5 * kMinute + 30.0 / 86400).empty());
-    EXPECT_STREQ(TDownloadSchedule::ReasonText(drTimedSchedule), "By Timed Schedule");
+    EXPECT_STREQ(DownloadReasonText(drTimedSchedule), "By Timed Schedule");
 }
 
 TEST_F(ScheduleTest, MonitorDevicesAndOffSettingsAreNeverDownloaded)

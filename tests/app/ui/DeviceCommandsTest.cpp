@@ -45,13 +45,6 @@ protected:
         fleet.reset();
     }
 
-    static int ClosedPort()
-    {
-        QTcpServer s;
-        s.listen(QHostAddress::LocalHost);
-        return s.serverPort(); // closed again when s goes
-    }
-
     // Fills the dialog as an operator would for a new receiver of the North group.
     static void Fill(TEditDeviceForm* d, const QString& alias, const QString& serial, int dataPort, int statusPort)
     {

@@ -12,6 +12,7 @@
 #include "support/ModalScript.h"
 #include "support/TestEntries.h"
 #include "support/Ui.h"
+#include <QTcpServer>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -67,6 +68,14 @@ protected:
         for (int i = 0; group && i < group->childCount(); ++i)
             names << group->child(i)->text(TDeviceTree::colAlias);
         return names;
+    }
+
+    // A loopback port nobody listens on.
+    static int ClosedPort()
+    {
+        QTcpServer s;
+        s.listen(QHostAddress::LocalHost);
+        return s.serverPort(); // closed again when s goes
     }
 
     TempDatabases tmp;

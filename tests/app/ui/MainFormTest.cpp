@@ -305,7 +305,6 @@ TEST_F(MainFormFixture, CommandsNotBuiltYetSaySo)
     auto f = Open();
     const std::pair<TCommand, QString> cases[] = {
         {acSettings, QStringLiteral("Settings: not available in this version yet.")},
-        {acDownloadAll, QStringLiteral("Download: not available in this version yet.")},
     };
     for (const auto& [command, text] : cases) {
         ModalScript script({[text](QWidget* w) {

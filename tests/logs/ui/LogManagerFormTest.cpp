@@ -128,30 +128,30 @@ TEST(LogManagerForm, ShowWaitsForModalWindowsAndBusyIsSignalled)
 TEST(DownloaderPage, RowsMessagesAndButtons)
 {
     TDownloaderPage page;
-    int a = 0, b = 0;
+    const QString a = QStringLiteral("ABC12345"), b = QStringLiteral("HIL00001");
     EXPECT_FALSE(page.btnCancelAll->isEnabled());
     EXPECT_FALSE(page.btnCancelSelected->isEnabled());
-    page.AddRow(&a, QStringLiteral("Tower [ABC12345]"));
-    page.AddRow(&b, QStringLiteral("Hill [HIL00001]"));
+    page.AddRow(a, QStringLiteral("Tower [ABC12345]"));
+    page.AddRow(b, QStringLiteral("Hill [HIL00001]"));
     EXPECT_TRUE(page.btnCancelAll->isEnabled());
     EXPECT_FALSE(page.btnCancelSelected->isEnabled());
 
     // A progress line before the first tick brings the action and result along.
-    page.SetProgress(&b, QStringLiteral("10:00:00.000>: USER qm"), QStringLiteral("Wait Download"), QStringLiteral("Download"));
+    page.SetProgress(b, QStringLiteral("10:00:00.000>: USER qm"), QStringLiteral("Wait Download"), QStringLiteral("Download"));
     QTreeWidgetItem* row = page.lvDownloads->topLevelItem(1);
     EXPECT_EQ(row->text(TDownloaderPage::colAction), QStringLiteral("Wait Download"));
     EXPECT_EQ(row->text(TDownloaderPage::colProgress), QStringLiteral("10:00:00.000>: USER qm"));
-    page.SetRow(&b, QStringLiteral("End"), QStringLiteral("Disconnected"));
+    page.SetRow(b, QStringLiteral("End"), QStringLiteral("Disconnected"));
     EXPECT_EQ(row->text(TDownloaderPage::colResult), QStringLiteral("Disconnected"));
     EXPECT_EQ(row->text(TDownloaderPage::colProgress), QStringLiteral("10:00:00.000>: USER qm"));
 
     row->setSelected(true);
     EXPECT_TRUE(page.btnCancelSelected->isEnabled());
-    EXPECT_EQ(page.SelectedJob(), &b);
-    page.RemoveRow(&b);
+    EXPECT_EQ(page.SelectedJob(), b);
+    page.RemoveRow(b);
     EXPECT_FALSE(page.btnCancelSelected->isEnabled());
-    EXPECT_EQ(page.Jobs(), (QList<const void*> {&a}));
-    page.SetRow(&b, QStringLiteral("x"), QStringLiteral("y")); // a gone row is left alone
+    EXPECT_EQ(page.Jobs(), QStringList {a});
+    page.SetRow(b, QStringLiteral("x"), QStringLiteral("y")); // a gone row is left alone
     EXPECT_EQ(page.RowCount(), 1);
 
     for (int i = 0; i < 3; ++i)

@@ -1,5 +1,7 @@
 #include "logs/TDMLogMgr.h"
 #include "logs/ui/TLogMaintenanceHost.h"
+#include "SimLoggers.h"
+#include "logs/TSchList.h"
 #include "logs/ui/TLogMaintenancePage.h"
 #include "logs/ui/TLogManagerForm.h"
 #include "logs/ui/TCursorInfoForm.h"
@@ -310,14 +312,11 @@ TEST(MaintenancePageInWindow, DownloadsAreCancelledFirst)
     QObject::connect(page, &TLogMaintenancePage::OperationFinished, [&](const TMaintenanceResult& r) { results.push_back(r); });
     std::vector<bool> busy;
     QObject::connect(&f, &TLogManagerForm::BusyChanged, [&](bool on) { busy.push_back(on); });
-    const int job = 0;
-    f.Downloader()->AddRow(&job, QStringLiteral("S1"));
-    int cancels = 0;
-    // The job ends a moment after it is told to.
-    QObject::connect(f.Downloader(), &TDownloaderPage::CancelAllClicked, [&] {
-        ++cancels;
-        QTimer::singleShot(200, f.Downloader(), [&] { f.Downloader()->RemoveRow(&job); });
-    });
+    // A download that stalls until it is cancelled.
+    simtest::SimFleetHolder receiver({qmtest::SimLogger("S1", TSimFtpFault::Stall)});
+    ASSERT_TRUE(receiver.Start());
+    auto dev = qmtest::SimLoggerDevice(QStringLiteral("Tower"), "S1", receiver.fleet->StatusPort(0));
+    ASSERT_EQ(f.DownloadDevice(dev.get(), 1), TSchList::srStarted);
     page->lbFilterDevice1->setCurrentRow(1);
 
     {
@@ -329,9 +328,9 @@ TEST(MaintenancePageInWindow, DownloadsAreCancelledFirst)
         EXPECT_EQ(no.Remaining(), 0);
         EXPECT_TRUE(no.Unexpected.isEmpty()) << no.Unexpected.join(u'|').toStdString();
     }
-    EXPECT_EQ(cancels, 0);
     EXPECT_TRUE(busy.empty());
-    EXPECT_TRUE(f.Downloader()->HasRow(&job));
+    EXPECT_TRUE(f.JobsListed());
+    EXPECT_EQ(f.Downloader()->RowCount(), 1);
 
     ModalScript yes({[](QWidget* w) { ModalScript::Press(w, QMessageBox::Yes); },
                      [](QWidget* w) {
@@ -346,8 +345,8 @@ TEST(MaintenancePageInWindow, DownloadsAreCancelledFirst)
     page->btnRename->click();
     ASSERT_TRUE(qmtest::WaitUntil([&] { return !results.empty(); }, 60000));
     EXPECT_TRUE(yes.Unexpected.isEmpty()) << yes.Unexpected.join(u'|').toStdString();
-    EXPECT_EQ(cancels, 1);
-    EXPECT_FALSE(f.Downloader()->HasRow(&job));
+    EXPECT_FALSE(f.JobsListed());
+    EXPECT_EQ(f.Downloader()->RowCount(), 0);
     EXPECT_EQ(busy, (std::vector<bool> {true, false}));
     EXPECT_FALSE(f.Busy());
     EXPECT_EQ(Count(tmp, QStringLiteral("DNAME = 'Hill top'")), 1);
