@@ -229,6 +229,11 @@ bool TLogViewerPage::Guarded(const std::function<void()>& step)
     }
 }
 
+TCursorInfoForm* TLogViewerPage::CursorInfo() const
+{
+    return m_info;
+}
+
 bool TLogViewerPage::LogViewShown() const
 {
     return pcViewer->currentWidget() == m_chart;

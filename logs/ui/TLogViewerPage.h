@@ -60,7 +60,7 @@ public:
 
     TDataSetFilter* Filter() const { return m_filter.get(); }
     TMultiLogCollector* Collector() const { return m_collector.get(); }
-    TCursorInfoForm* CursorInfo() const { return m_info; }
+    TCursorInfoForm* CursorInfo() const;
     TLogChartPage* LogView() const { return m_chart; }
     TBalloon* ContentBalloon() const { return m_balloon; }
 
