@@ -10,6 +10,6 @@ QString BandLevelText(double level);              // "%.2f dBµV" of hundredths
 QString BandBottomAxisLabel(double kHz);          // "%.1f MHz"
 QString BandLeftAxisLabel(double level);          // "%.0f" of hundredths; "0" reads "dBµV"
 // "Ref Level: ..., Marker Freq: ..." and ", Marker Level: ..." when the marker has a level.
-QString BandCaption(double reference, double markerKHz, const double* markerLevel, const TTranslator& tr = NoTranslation);
+QString BandCaption(double reference, double markerKHz, const double* markerLevel, const TTranslator& tr = Tr);
 // "95.50 MHz gone -48.0 dB" / "100.30 MHz new +38.0 dB"
-QString BandDifferenceText(const TBandDifference& d, const TTranslator& tr = NoTranslation);
+QString BandDifferenceText(const TBandDifference& d, const TTranslator& tr = Tr);

@@ -17,7 +17,7 @@ struct TScanRequest {
 };
 
 // From and To in MHz in either order; step position 1-3 (5, 10, 15 kHz), others count as 1.
-TScanRequest MakeScanRequest(double fromMHz, double toMHz, int stepPosition, const TTranslator& tr = NoTranslation);
+TScanRequest MakeScanRequest(double fromMHz, double toMHz, int stepPosition, const TTranslator& tr = Tr);
 
 enum class TScanFeed { Dropped, Added, Ended };
 

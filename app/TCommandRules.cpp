@@ -1,36 +1,37 @@
 #include "app/TCommandRules.h"
+#include "link/Translate.h"
 
 namespace {
 const TCommandSpec kSpecs[acCount] = {
-    {acNewGroup, "_ac_NewGroup", "New Group", nullptr, 25},
-    {acEditGroup, "_ac_EditGroup", "Edit Group", nullptr, 27},
-    {acRemoveGroup, "_ac_RemoveGroup", "Remove Group", nullptr, 26},
-    {acGroupConnect, "_ac_GroupConnect", "Connect Group", "Connect to first available Device in Group", 30},
-    {acDownloadGroup, "_ac_DownloadGroup", "Download Group", nullptr, 31},
-    {acMoveUpGroup, "_ac_MoveUpGroup", "Move Group Up", nullptr, 28},
-    {acMoveDownGroup, "_ac_MoveDownGroup", "Move Group Down", nullptr, 29},
-    {acNewDevice, "_ac_NewDevice", "New Device", nullptr, 1},
-    {acEditDevice, "_ac_EditDevice", "Edit Device", nullptr, 2},
-    {acRemoveDevice, "_ac_RemoveDevice", "Remove Device", nullptr, 3},
-    {acMoveUpDevice, "_ac_MoveUpDevice", "Move Device Up", nullptr, 9},
-    {acMoveDownDevice, "_ac_MoveDownDevice", "Move Device Down", nullptr, 10},
-    {acViewDevice, "_ac_ViewDevice", "View Device", nullptr, 5},
-    {acLockDevice, "_ac_LockDevice", "Lock Device Position", nullptr, 7},
-    {acConnectDevice, "_ac_ConnectDevice", "Connect Device", nullptr, 12},
-    {acLocateDevice, "_ac_LocateDevice", "Locate Device", "Locate Device on Map", 6},
-    {acDownloadDevice, "_ac_DownloadDevice", "Download Device", nullptr, 33},
-    {acLogManagerView, "_ac_LogManagerView", "View LOG Manager", nullptr, 32},
-    {acDownloadAll, "_ac_DownloadAll", "Download All", "", -1},
-    {acZoomInMap, "_ac_ZoomInMap", "Zoom In", nullptr, 20},
-    {acMap100, "_ac_100Map", "1:1", "", -1},
-    {acZoomOutMap, "_ac_ZoomOutMap", "Zoom Out", nullptr, 21},
-    {acColorMap, "_ac_ColorMap", "Grayscale Map", nullptr, 18},
-    {acNewMap, "_ac_NewMap", "New Map", nullptr, 16},
-    {acClearMap, "_ac_ClearMap", "Clear Map", nullptr, 17},
-    {acSettings, "_ac_Settings", "Settings", nullptr, 22},
-    {acAbout, "_ac_About", "About", nullptr, 14},
-    {acHelp, "_ac_Help", "Help Contents", nullptr, 13},
-    {acExit, "_ac_Exit", "Exit", nullptr, 23},
+    {acNewGroup, "_ac_NewGroup", N_("New Group"), nullptr, 25},
+    {acEditGroup, "_ac_EditGroup", N_("Edit Group"), nullptr, 27},
+    {acRemoveGroup, "_ac_RemoveGroup", N_("Remove Group"), nullptr, 26},
+    {acGroupConnect, "_ac_GroupConnect", N_("Connect Group"), N_("Connect to first available Device in Group"), 30},
+    {acDownloadGroup, "_ac_DownloadGroup", N_("Download Group"), nullptr, 31},
+    {acMoveUpGroup, "_ac_MoveUpGroup", N_("Move Group Up"), nullptr, 28},
+    {acMoveDownGroup, "_ac_MoveDownGroup", N_("Move Group Down"), nullptr, 29},
+    {acNewDevice, "_ac_NewDevice", N_("New Device"), nullptr, 1},
+    {acEditDevice, "_ac_EditDevice", N_("Edit Device"), nullptr, 2},
+    {acRemoveDevice, "_ac_RemoveDevice", N_("Remove Device"), nullptr, 3},
+    {acMoveUpDevice, "_ac_MoveUpDevice", N_("Move Device Up"), nullptr, 9},
+    {acMoveDownDevice, "_ac_MoveDownDevice", N_("Move Device Down"), nullptr, 10},
+    {acViewDevice, "_ac_ViewDevice", N_("View Device"), nullptr, 5},
+    {acLockDevice, "_ac_LockDevice", N_("Lock Device Position"), nullptr, 7},
+    {acConnectDevice, "_ac_ConnectDevice", N_("Connect Device"), nullptr, 12},
+    {acLocateDevice, "_ac_LocateDevice", N_("Locate Device"), N_("Locate Device on Map"), 6},
+    {acDownloadDevice, "_ac_DownloadDevice", N_("Download Device"), nullptr, 33},
+    {acLogManagerView, "_ac_LogManagerView", N_("View LOG Manager"), nullptr, 32},
+    {acDownloadAll, "_ac_DownloadAll", N_("Download All"), "", -1},
+    {acZoomInMap, "_ac_ZoomInMap", N_("Zoom In"), nullptr, 20},
+    {acMap100, "_ac_100Map", N_("1:1"), "", -1},
+    {acZoomOutMap, "_ac_ZoomOutMap", N_("Zoom Out"), nullptr, 21},
+    {acColorMap, "_ac_ColorMap", N_("Grayscale Map"), nullptr, 18},
+    {acNewMap, "_ac_NewMap", N_("New Map"), nullptr, 16},
+    {acClearMap, "_ac_ClearMap", N_("Clear Map"), nullptr, 17},
+    {acSettings, "_ac_Settings", N_("Settings"), nullptr, 22},
+    {acAbout, "_ac_About", N_("About"), nullptr, 14},
+    {acHelp, "_ac_Help", N_("Help Contents"), nullptr, 13},
+    {acExit, "_ac_Exit", N_("Exit"), nullptr, 23},
 };
 } // namespace
 
@@ -64,9 +65,9 @@ TCommandState CommandState(const TSelectionInfo& s, const TMapInfo& m)
     e[acZoomOutMap] = m.PictureLoaded && m.MinZoom < m.Zoom;
     e[acColorMap] = m.PictureLoaded;
 
-    st.Lock = device && s.DeviceLocked ? TSwitchingCaption{"Unlock Device Position", 8} : TSwitchingCaption{"Lock Device Position", 7};
-    st.Connect = device && s.DeviceConnected ? TSwitchingCaption{"Disconnect Device", 11} : TSwitchingCaption{"Connect Device", 12};
-    st.Color = m.Grayscale ? TSwitchingCaption{"Color Map", 19} : TSwitchingCaption{"Grayscale Map", 18};
+    st.Lock = device && s.DeviceLocked ? TSwitchingCaption{N_("Unlock Device Position"), 8} : TSwitchingCaption{N_("Lock Device Position"), 7};
+    st.Connect = device && s.DeviceConnected ? TSwitchingCaption{N_("Disconnect Device"), 11} : TSwitchingCaption{N_("Connect Device"), 12};
+    st.Color = m.Grayscale ? TSwitchingCaption{N_("Color Map"), 19} : TSwitchingCaption{N_("Grayscale Map"), 18};
     return st;
 }
 

@@ -8,5 +8,8 @@
 // without the key, the system's language when there is no file. Returns the code chosen
 // (empty for the system's language).
 QString SetupTranslation(const QString& binDir);
+// Qt's own texts (standard dialogs, edit menus) in the language `code` (empty: the system's),
+// where the Qt translations are installed. Needs the application object.
+void InstallQtTranslations(const QString& code);
 // The code SetupTranslation picks, without binding anything.
 QString StartupLanguage(const QString& binDir);

@@ -16,9 +16,7 @@ foreach(f ${QM_TEST_FOLDERS})
     endif()
     target_include_directories(test_${f} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
     # Tests drive the programs as processes too.
-    if(QM_PROGRAMS)
-      add_dependencies(test_${f} ${QM_PROGRAMS})
-    endif()
+    add_dependencies(test_${f} ${QM_PROGRAMS} qm_locale)
     target_compile_definitions(test_${f} PRIVATE QM_BIN_DIR="${CMAKE_BINARY_DIR}/bin" QM_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
     gtest_discover_tests(test_${f} DISCOVERY_TIMEOUT 60
       PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
@@ -31,11 +29,15 @@ foreach(f ${QM_TEST_FOLDERS})
       target_link_libraries(test_${f}_ui PRIVATE qmsim)
     endif()
     target_include_directories(test_${f}_ui PRIVATE ${CMAKE_SOURCE_DIR}/tests)
-    if(QM_PROGRAMS)
-      add_dependencies(test_${f}_ui ${QM_PROGRAMS})
-    endif()
+    add_dependencies(test_${f}_ui ${QM_PROGRAMS} qm_locale)
     target_compile_definitions(test_${f}_ui PRIVATE QM_BIN_DIR="${CMAKE_BINARY_DIR}/bin" QM_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
     gtest_discover_tests(test_${f}_ui DISCOVERY_TIMEOUT 60
       PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
   endif()
 endforeach()
+
+# Every translatable text of the program has its German translation (see locale/de.po).
+add_test(NAME catalogue_de
+  COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${CMAKE_SOURCE_DIR} -DXGETTEXT=${QM_XGETTEXT} -DMSGMERGE=${QM_MSGMERGE} -DMSGATTRIB=${QM_MSGATTRIB}
+          -DMSGFMT=${QM_MSGFMT} -DPO=${CMAKE_SOURCE_DIR}/locale/de.po -DWORK=${CMAKE_BINARY_DIR}
+          -P ${CMAKE_SOURCE_DIR}/cmake/QmCheckCatalogue.cmake)

@@ -6,20 +6,20 @@
 #include <cstdint>
 
 // Prefix, code, "\r\n", description; empty for 0; "Error Code %d" for a code the table lacks.
-QString ResponseCodeText(int code, const TTranslator& tr = NoTranslation);
+QString ResponseCodeText(int code, const TTranslator& tr = Tr);
 // True when the table knows the code (so the text carries a description).
 bool KnownResponseCode(int code);
 
 // "Relative Timer: %d s" and "Runing Since: %d:%.2d:%.2d:%.2d:%.2d" (weeks, days, hours,
 // minutes, seconds) of an uptime in hundredths of a second.
-QString RelativeTimerText(uint32_t hundredths, const TTranslator& tr = NoTranslation);
-QString RunningSinceText(uint32_t hundredths, const TTranslator& tr = NoTranslation);
+QString RelativeTimerText(uint32_t hundredths, const TTranslator& tr = Tr);
+QString RunningSinceText(uint32_t hundredths, const TTranslator& tr = Tr);
 
 // "Jan" ... "Dec" for 0-11; the number itself for anything else.
-QString MonthName(int month, const TTranslator& tr = NoTranslation);
+QString MonthName(int month, const TTranslator& tr = Tr);
 
 // A value the receiver sent that the page has no text for: "<label> %d (unknown)".
-QString UnknownValueText(const char* label, int value, const TTranslator& tr = NoTranslation);
+QString UnknownValueText(const char* label, int value, const TTranslator& tr = Tr);
 
 // printf-style format translated, then filled.
 template <class... A>

@@ -94,10 +94,10 @@ QStringList RowTexts(const TRemoteSettings& store, int channel)
 
 QStringList Headers()
 {
-    return {QStringLiteral("No"), QStringLiteral("Frequency\n[MHz]"), QStringLiteral("MPX [kHz]\nMin\tMax"),
-            QStringLiteral("RF [dBµV]\nMin\tMax"), QStringLiteral("PILOT [kHz]\nMin\tMax"), QStringLiteral("RDS [kHz]\nMin\tMax"),
-            QStringLiteral("L/R [dB]\nMin\tMax"), QStringLiteral("Alarm\nAfter"), QStringLiteral("Recovery\nTime"),
-            QStringLiteral("Alarm\nType")};
+    return {TrContext("channel number column", "No"), Tr("Frequency\n[MHz]"), Tr("MPX [kHz]\nMin\tMax"),
+            Tr("RF [dBµV]\nMin\tMax"), Tr("PILOT [kHz]\nMin\tMax"), Tr("RDS [kHz]\nMin\tMax"),
+            Tr("L/R [dB]\nMin\tMax"), Tr("Alarm\nAfter"), Tr("Recovery\nTime"),
+            Tr("Alarm\nType")};
 }
 
 const int* ColumnWidths()

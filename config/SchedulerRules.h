@@ -2,6 +2,7 @@
 // The rules of the receiver's 50-channel scheduler on the settings store: validation before a
 // commit, "Deactivate All", and the texts of the channel table. GUI-free, so the scheduler page,
 // the auto-save and qm7100-config apply the same rules.
+#include "link/Translate.h"
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -16,8 +17,8 @@ enum class TSchedulerCheck : uint8_t {
 
 namespace SchedulerRules {
 
-constexpr const char* kAmbiguousHeading = "Ambiguous";
-constexpr const char* kAmbiguousText = "Please Activate AT LEAST ONE Channel or disactivate Scheduler";
+constexpr const char* kAmbiguousHeading = N_("Ambiguous");
+constexpr const char* kAmbiguousText = N_("Please Activate AT LEAST ONE Channel or disactivate Scheduler");
 
 bool ChannelActive(const TRemoteSettings& store, int channel);
 bool AnyChannelActive(const TRemoteSettings& store);

@@ -127,9 +127,9 @@ void TMaintenanceState::ShowStatus(const QByteArray& p)
     v.SpaceFree = MaintenanceFormat(m_tr, "Space Free: %.2f MB", s.SpaceFree / kMB);
     v.SpaceUsed = MaintenanceFormat(m_tr, "Space Used: %.2f MB", (double(s.SpaceTotal) - double(s.SpaceFree)) / kMB);
     if (s.StorageFull <= 1)
-        v.StorageFull = T(s.StorageFull ? "Full : Yes" : "Full : No");
+        v.StorageFull = s.StorageFull ? T("Full : Yes") : T("Full : No");
     else
-        v.StorageFull = UnknownValueText("Full : ", s.StorageFull, m_tr);
+        v.StorageFull = UnknownValueText(N_("Full : "), s.StorageFull, m_tr);
 
     if (s.FtpSession == 1) {
         v.FtpSession = T("Active");
@@ -141,8 +141,8 @@ void TMaintenanceState::ShowStatus(const QByteArray& p)
         v.RemotePort = T("Remote Port:");
     }
 
-    static const char* const kBattery[] = {"Status : Undefined", "Status : Charge", "Status : Discharge"};
-    v.BatteryStatus = s.BatteryState <= 2 ? T(kBattery[s.BatteryState]) : UnknownValueText("Status : ", s.BatteryState, m_tr);
+    static const char* const kBattery[] = {N_("Status : Undefined"), N_("Status : Charge"), N_("Status : Discharge")};
+    v.BatteryStatus = s.BatteryState <= 2 ? T(kBattery[s.BatteryState]) : UnknownValueText(N_("Status : "), s.BatteryState, m_tr);
     v.ChargeCycles = MaintenanceFormat(m_tr, "Charge Cycles: %d", int(s.ChargeCycles));
     v.Voltage = MaintenanceFormat(m_tr, "Voltage: %.2f V", double(s.BatteryVoltage));
     v.Temperature = MaintenanceFormat(m_tr, "%.2f\u00B0C", double(s.Temperature));
@@ -244,7 +244,7 @@ QList<QByteArray> TMaintenanceState::ShowNetwork(const QByteArray& p)
     v.Mask = T("Mask: ") + Dotted(n->Mask);
     v.Gateway = T("Gateway: ") + Dotted(n->Gateway);
     v.Dns = T("DNS: ") + Dotted(n->Dns);
-    v.Dhcp = T(n->Dhcp ? "DHCP: Enabled" : "DHCP: Disabled");
+    v.Dhcp = n->Dhcp ? T("DHCP: Enabled") : T("DHCP: Disabled");
     if (!HasWanEditor()) {
         v.Wan = T("WAN: ") + Dotted(n->Wan);
         return {};
@@ -259,11 +259,11 @@ void TMaintenanceState::ShowTestStatus(const QByteArray& p)
     const auto t = TTestStatusPacket::Parse(p);
     if (!t)
         return;
-    static const char* const kRequest[] = {"Test Status: Requested", "Test Status: Queued", "Test Status: Already Requested"};
-    static const char* const kBuffer[] = {"Buffer Status: Empty", "Buffer Status: Not Empty", "Buffer Status: Full"};
-    m_view.TestStatus = t->RequestState <= 2 ? T(kRequest[t->RequestState]) : UnknownValueText("Test Status: ", t->RequestState, m_tr);
+    static const char* const kRequest[] = {N_("Test Status: Requested"), N_("Test Status: Queued"), N_("Test Status: Already Requested")};
+    static const char* const kBuffer[] = {N_("Buffer Status: Empty"), N_("Buffer Status: Not Empty"), N_("Buffer Status: Full")};
+    m_view.TestStatus = t->RequestState <= 2 ? T(kRequest[t->RequestState]) : UnknownValueText(N_("Test Status: "), t->RequestState, m_tr);
     m_view.BufferCapacity = T("Buffer Capacity: ") + QString::number(t->BufferCapacity);
-    m_view.BufferStatus = t->BufferState <= 2 ? T(kBuffer[t->BufferState]) : UnknownValueText("Buffer Status: ", t->BufferState, m_tr);
+    m_view.BufferStatus = t->BufferState <= 2 ? T(kBuffer[t->BufferState]) : UnknownValueText(N_("Buffer Status: "), t->BufferState, m_tr);
 }
 
 void TMaintenanceState::ShowTestResults(const QByteArray& p)
@@ -272,14 +272,14 @@ void TMaintenanceState::ShowTestResults(const QByteArray& p)
     if (!r)
         return;
     TMaintenanceView& v = m_view;
-    v.PrimaryEmail = ResultLine(m_tr, r->Bits, 0, "Primary Email: OK", "Primary Email: Fail");
-    v.SecondaryEmail = ResultLine(m_tr, r->Bits, 1, "Secondary Email: OK", "Secondary Email: Fail");
-    v.Gsm1 = ResultLine(m_tr, r->Bits, 2, "GSM1: OK", "GSM1: Fail");
-    v.Gsm2 = ResultLine(m_tr, r->Bits, 3, "GSM2: OK", "GSM2: Fail");
-    v.Gsm3 = ResultLine(m_tr, r->Bits, 4, "GSM3: OK", "GSM3: Fail");
+    v.PrimaryEmail = ResultLine(m_tr, r->Bits, 0, N_("Primary Email: OK"), N_("Primary Email: Fail"));
+    v.SecondaryEmail = ResultLine(m_tr, r->Bits, 1, N_("Secondary Email: OK"), N_("Secondary Email: Fail"));
+    v.Gsm1 = ResultLine(m_tr, r->Bits, 2, N_("GSM1: OK"), N_("GSM1: Fail"));
+    v.Gsm2 = ResultLine(m_tr, r->Bits, 3, N_("GSM2: OK"), N_("GSM2: Fail"));
+    v.Gsm3 = ResultLine(m_tr, r->Bits, 4, N_("GSM3: OK"), N_("GSM3: Fail"));
     const int major = Major(), minor = Minor();
     if (major >= 4)
-        v.SnmpTrap = ResultLine(m_tr, r->Bits, 7, "SNMP Trap: OK", "SNMP Trap: Fail");
+        v.SnmpTrap = ResultLine(m_tr, r->Bits, 7, N_("SNMP Trap: OK"), N_("SNMP Trap: Fail"));
     if (major >= 2 && minor >= 4) {
         if (r->PrimaryCode) {
             m_primaryCode = ResponseCodeText(r->PrimaryCode, m_tr);

@@ -51,7 +51,7 @@ struct TMaintenanceView {
 class TMaintenanceState {
 public:
     using TLocalNow = std::function<QDateTime()>;
-    explicit TMaintenanceState(TTranslator tr = NoTranslation, TLocalNow localNow = {});
+    explicit TMaintenanceState(TTranslator tr = Tr, TLocalNow localNow = {});
 
     const TMaintenanceView& View() const { return m_view; }
 

@@ -1,4 +1,5 @@
 #include "link/TStatusPortScanner.h"
+#include "link/Translate.h"
 #include "link/TStatusReply.h"
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -9,8 +10,8 @@
 
 const char* ScannerStateText(int state)
 {
-    static const char* const kTexts[] = {"Idle", "Discovery Start", "Connect to Status Port", "Wait Connection",
-                                         "Connected", "Wait Status Response", "Process Next", "Discovery End"};
+    static const char* const kTexts[] = {N_("Idle"), N_("Discovery Start"), N_("Connect to Status Port"), N_("Wait Connection"),
+                                         N_("Connected"), N_("Wait Status Response"), N_("Process Next"), N_("Discovery End")};
     return state >= 0 && state < 8 ? kTexts[state] : "";
 }
 

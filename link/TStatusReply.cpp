@@ -1,4 +1,5 @@
 #include "link/TStatusReply.h"
+#include "link/Translate.h"
 #include "link/CodePage.h"
 
 TStatusReply TStatusReply::Parse(const QByteArray& reply)
@@ -20,6 +21,6 @@ TStatusReply TStatusReply::Parse(const QByteArray& reply)
 
 const char* StatusModeText(int mode)
 {
-    static const char* const kTexts[] = {"Idle", "Logger Mode", "Monitor Mode", "GSM Mode", "Local Operate", "SNMP Mode"};
+    static const char* const kTexts[] = {N_("Idle"), N_("Logger Mode"), N_("Monitor Mode"), N_("GSM Mode"), N_("Local Operate"), N_("SNMP Mode")};
     return mode >= 0 && mode < 6 ? kTexts[mode] : "";
 }

@@ -15,6 +15,14 @@ QString Tr(const char* text)
     return QString::fromUtf8(dgettext(kDomain, text));
 }
 
+QString TrContext(const char* context, const char* text)
+{
+    // gettext keeps a context as "context\004text"; no translation returns the key itself.
+    const QByteArray key = QByteArray(context) + '\004' + text;
+    const char* found = dgettext(kDomain, key.constData());
+    return found == key.constData() || qstrcmp(found, key.constData()) == 0 ? QString::fromUtf8(text) : QString::fromUtf8(found);
+}
+
 QString TrFormat(const char* format, ...)
 {
     const QByteArray translated = Tr(format).toUtf8();

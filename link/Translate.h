@@ -7,6 +7,10 @@
 QString Tr(const char* text);
 // Translates a printf-style format, then fills it: TrFormat("Please specify a value between %d and %d", 1, 233).
 QString TrFormat(const char* format, ...);
+// A short text whose translation depends on where it stands: TrContext("table column", "No").
+QString TrContext(const char* context, const char* text);
+// Marks a text of a table for the catalogue; the table's user passes it through Tr() later.
+constexpr const char* N_(const char* text) { return text; }
 
 // The code of the language in use ("en" when nothing more specific is known).
 QString CurrentLanguage();

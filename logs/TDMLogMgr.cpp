@@ -1,4 +1,5 @@
 #include "logs/TDMLogMgr.h"
+#include "link/Translate.h"
 #include "registry/DatabaseSetup.h"
 #include "registry/FbAtomic.h"
 #include "registry/FbStatement.h"
@@ -21,7 +22,7 @@ void BindKey(FbStatement& q, const TLogKey& key)
     q.SetString(QStringLiteral("FNAME"), key.FileName);
 }
 
-const char* const kMonths[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+const char* const kMonths[12] = {N_("Jan"), N_("Feb"), N_("Mar"), N_("Apr"), N_("May"), N_("Jun"), N_("Jul"), N_("Aug"), N_("Sep"), N_("Oct"), N_("Nov"), N_("Dec")};
 
 } // namespace
 

@@ -49,7 +49,7 @@ public:
     static const char* const IncompatibleText; // "Incompatible DataBase!"
 
     // Opens at once (Open). A missing, locked or damaged database throws FbError.
-    explicit TDMLogMgr(const TLogDbLocation& location, TTranslator tr = NoTranslation);
+    explicit TDMLogMgr(const TLogDbLocation& location, TTranslator tr = Tr);
     ~TDMLogMgr();
     TDMLogMgr(const TDMLogMgr&) = delete;
     TDMLogMgr& operator=(const TDMLogMgr&) = delete;

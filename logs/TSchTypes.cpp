@@ -1,11 +1,12 @@
 #include "logs/TSchTypes.h"
+#include "link/Translate.h"
 #include "logs/TLogMgrSettings.h"
 #include "registry/TDev.h"
 #include "registry/TDeviceConfig.h"
 
 const char* DownloadReasonText(int reason)
 {
-    static const char* const kTexts[] = {"Unknown", "Manual Start", "By Timed Schedule", "By Schedule Recurrence"};
+    static const char* const kTexts[] = {N_("Unknown"), N_("Manual Start"), N_("By Timed Schedule"), N_("By Schedule Recurrence")};
     return reason >= 0 && reason <= drScheduleRecurrence ? kTexts[reason] : kTexts[0];
 }
 

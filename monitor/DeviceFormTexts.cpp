@@ -15,17 +15,17 @@ QByteArray U(const QString& s)
 }
 
 const std::array<TSpectrumSeries, SpectrumSeriesCount> kSeries{{
-    {mcMpxNegative, trMPXNeg, "MPX Neg"},
-    {mcMpxPositive, trMPXPos, "MPX Pos"},
-    {mcMpx, trMPX, "MPX"},
-    {mcMpxMean, trMPXMean, "MPX Mean"},
-    {mcMpxMinimum, trMPXMin, "MPX Min"},
-    {mcLeft, trLeft, "LEFT"},
-    {mcRight, trRight, "RIGHT"},
-    {mcPilot, trPilot, "PILOT"},
-    {mcRds, trRDS, "RDS"},
-    {mcRf, trRF, "RF Level"},
-    {mcMultipath, trMultipath, "MULTIPATH"},
+    {mcMpxNegative, trMPXNeg, N_("MPX Neg")},
+    {mcMpxPositive, trMPXPos, N_("MPX Pos")},
+    {mcMpx, trMPX, N_("MPX")},
+    {mcMpxMean, trMPXMean, N_("MPX Mean")},
+    {mcMpxMinimum, trMPXMin, N_("MPX Min")},
+    {mcLeft, trLeft, N_("LEFT")},
+    {mcRight, trRight, N_("RIGHT")},
+    {mcPilot, trPilot, N_("PILOT")},
+    {mcRds, trRDS, N_("RDS")},
+    {mcRf, trRF, N_("RF Level")},
+    {mcMultipath, trMultipath, N_("MULTIPATH")},
 }};
 
 } // namespace

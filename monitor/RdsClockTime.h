@@ -21,4 +21,4 @@ struct TRDSDateTime {
 
 // The group's 17-bit Modified Julian Day and 17-bit time word (hour, minute, offset).
 // Either being 0 means nothing was transmitted: only Full is set, to "not transmitted".
-TRDSDateTime DecodeClockTime(uint32_t mjd, uint32_t time, const TTranslator& tr = NoTranslation);
+TRDSDateTime DecodeClockTime(uint32_t mjd, uint32_t time, const TTranslator& tr = Tr);

@@ -29,7 +29,7 @@ TAuthState RefusalState(uint8_t code)
 } // namespace
 
 TDeviceSession::TDeviceSession(TTranslator tr)
-    : m_tr(tr ? std::move(tr) : TTranslator(NoTranslation)), m_context(std::make_unique<QObject>())
+    : m_tr(tr ? std::move(tr) : TTranslator(Tr)), m_context(std::make_unique<QObject>())
 {
     m_checkTimer = new QTimer(m_context.get());
     QObject::connect(m_checkTimer, &QTimer::timeout, m_context.get(), [this] { PollCheck(); });

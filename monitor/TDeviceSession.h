@@ -38,7 +38,7 @@ enum class TMessageKind : uint8_t { Error, Information };
 
 class TDeviceSession {
 public:
-    explicit TDeviceSession(TTranslator tr = NoTranslation);
+    explicit TDeviceSession(TTranslator tr = Tr);
     ~TDeviceSession();
     TDeviceSession(const TDeviceSession&) = delete;
     TDeviceSession& operator=(const TDeviceSession&) = delete;

@@ -12,7 +12,7 @@ class TDeviceConfig;
 
 class THeadlessDeviceForm : public TDeviceFormBase {
 public:
-    explicit THeadlessDeviceForm(TTranslator tr = NoTranslation);
+    explicit THeadlessDeviceForm(TTranslator tr = Tr);
     ~THeadlessDeviceForm() override;
 
     TDeviceSession& Session() { return m_session; }

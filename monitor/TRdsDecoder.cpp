@@ -23,7 +23,7 @@ QString AfText(int code)
 } // namespace
 
 TRdsDecoder::TRdsDecoder(TTranslator tr)
-    : tr_(tr ? std::move(tr) : TTranslator(NoTranslation))
+    : tr_(tr ? std::move(tr) : TTranslator(Tr))
 {
     Clear();
 }

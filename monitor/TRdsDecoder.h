@@ -43,7 +43,7 @@ public:
         rfAll = (1 << 11) - 1,
     };
 
-    explicit TRdsDecoder(TTranslator tr = NoTranslation);
+    explicit TRdsDecoder(TTranslator tr = Tr);
 
     // Returns the fields whose text changed; 0 for other ids, packets shorter than their
     // layout and unknown AF methods. rbdsMode selects call letters and RBDS programme types.
@@ -69,7 +69,7 @@ private:
     unsigned HandleClockTime(const QByteArray& payload);
     unsigned HandleAltFreqs(const QByteArray& payload);
     QString T(const char* english) const { return tr_(english); }
-    QString PiLabel(bool rbdsMode) const { return T(rbdsMode ? "CALL" : "PI"); }
+    QString PiLabel(bool rbdsMode) const { return rbdsMode ? T("CALL") : T("PI"); }
 
     TTranslator tr_;
     int table_ = rtG0;

@@ -19,12 +19,12 @@ QString WithAlias(QString pattern, const QString& alias)
 bool Reason(TAuthState auth, const char*& text, uint32_t& bar)
 {
     switch (auth) {
-    case asWrongPassword: text = "Wrong Password"; bar = Red; return true;
-    case asIncompatibleHardware: text = "Incompatible Device Hardware"; bar = Blue; return true;
-    case asGsmSession: text = "GSM Session underway"; bar = Blue; return true;
-    case asSnmpSession: text = "SNMP Session underway"; bar = Blue; return true;
-    case asUnknownReason: text = "Unknown Reason"; bar = Blue; return true;
-    case asBadSequence: text = "Incorrect Authentication Sequence"; bar = Blue; return true;
+    case asWrongPassword: text = N_("Wrong Password"); bar = Red; return true;
+    case asIncompatibleHardware: text = N_("Incompatible Device Hardware"); bar = Blue; return true;
+    case asGsmSession: text = N_("GSM Session underway"); bar = Blue; return true;
+    case asSnmpSession: text = N_("SNMP Session underway"); bar = Blue; return true;
+    case asUnknownReason: text = N_("Unknown Reason"); bar = Blue; return true;
+    case asBadSequence: text = N_("Incorrect Authentication Sequence"); bar = Blue; return true;
     default: return false;
     }
 }

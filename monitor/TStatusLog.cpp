@@ -1,5 +1,6 @@
 #include "monitor/TStatusLog.h"
 #include "link/CodePage.h"
+#include "link/Translate.h"
 #include <QDate>
 #include <QTime>
 
@@ -52,11 +53,11 @@ bool TStatusLog::Admits(unsigned filter, TStatusLogType type)
 const char* TStatusLog::TypeName(TStatusLogType type)
 {
     switch (type) {
-    case slSystem: return "System";
-    case slAlarm: return "Alarm";
-    case slIdle: return "Idle";
-    case slResult: return "Result";
-    case slTest: return "Test";
+    case slSystem: return N_("System");
+    case slAlarm: return N_("Alarm");
+    case slIdle: return N_("Idle");
+    case slResult: return N_("Result");
+    case slTest: return N_("Test");
     }
     return "";
 }

@@ -1,12 +1,8 @@
 #pragma once
+#include "link/Translate.h"
 #include <QString>
 #include <functional>
 
-// Texts are built from English pieces; the caller supplies the lookup so that GUI-free code
-// never depends on the program's catalogue, and tools can print plain English.
+// Texts are built from English pieces through a lookup that defaults to the program's catalogue
+// (plain English wherever no catalogue is bound, as in the tools); tests may pass their own.
 using TTranslator = std::function<QString(const char* english)>;
-
-inline QString NoTranslation(const char* english)
-{
-    return QString::fromUtf8(english);
-}

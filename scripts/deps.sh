@@ -1,6 +1,6 @@
 # Sourced by scripts/run and scripts/test: installs the Debian packages the build needs.
 QM_PACKAGES="cmake ninja-build g++ pkg-config poppler-utils
- qt6-base-dev qt6-svg-dev qt6-image-formats-plugins qt6-l10n-tools libqcustomplot-dev
+ qt6-base-dev qt6-svg-dev qt6-image-formats-plugins qt6-l10n-tools qt6-translations-l10n libqcustomplot-dev
  firebird3.0-server-core firebird3.0-server libfbclient2 firebird-dev firebird3.0-utils libboost-dev
  zlib1g-dev libzip-dev gettext
  libgtest-dev libgmock-dev libbenchmark-dev python3-pyftpdlib curl

@@ -38,7 +38,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     const QString dir = DatabaseSetup::ProgramDir();
-    SetupTranslation(dir);
+    InstallQtTranslations(SetupTranslation(dir));
 
     bool missing = false;
     for (const QString& file : {DatabaseSetup::ConfigDbFile(dir), DatabaseSetup::LogDbFile(dir)}) {
@@ -74,7 +74,6 @@ int main(int argc, char** argv)
 
     // Device windows: made by the monitoring part, speaking through the program's services.
     TDeviceFormServices services;
-    services.Translate = [](const char* text) { return Tr(text); };
     static_assert(int(fmConfirmation) == int(mkConfirmation) && int(fbCancel) == int(mbCancel) && int(fbOK) == int(mbOK));
     services.MessageBox = [](const QString& text, TFormMsgKind kind, int buttons) {
         return int(TBaseForm::MessageBox(text, TMsgKind(kind), buttons));

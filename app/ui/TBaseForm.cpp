@@ -49,7 +49,7 @@ TMsgButton TBaseForm::MessageBox(const QString& text, TMsgKind kind, TMsgButtons
 {
     QMessageBox box(QApplication::activeWindow());
     static const QMessageBox::Icon icons[] = {QMessageBox::Warning, QMessageBox::Critical, QMessageBox::Information, QMessageBox::Question};
-    static const char* const captions[] = {"Warning", "Error", "Information", "Confirm"};
+    static const char* const captions[] = {N_("Warning"), N_("Error"), N_("Information"), N_("Confirm")};
     box.setIcon(icons[kind]);
     box.setWindowTitle(Tr(captions[kind]));
     box.setText(text);
@@ -59,8 +59,8 @@ TMsgButton TBaseForm::MessageBox(const QString& text, TMsgKind kind, TMsgButtons
         const char* caption;
     };
     static const Choice choices[] = {
-        {mbYes, QMessageBox::Yes, "Yes"}, {mbNo, QMessageBox::No, "No"},
-        {mbOK, QMessageBox::Ok, "OK"}, {mbCancel, QMessageBox::Cancel, "Cancel"},
+        {mbYes, QMessageBox::Yes, N_("Yes")}, {mbNo, QMessageBox::No, N_("No")},
+        {mbOK, QMessageBox::Ok, N_("OK")}, {mbCancel, QMessageBox::Cancel, N_("Cancel")},
     };
     if (buttons == 0)
         buttons = mbOK;

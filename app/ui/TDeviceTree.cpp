@@ -31,7 +31,7 @@ TDeviceTree::TDeviceTree(QWidget* parent)
 {
     setObjectName(QStringLiteral("vtrDevices"));
     setColumnCount(colCount);
-    static const char* const captions[colCount] = {"Group", "Alias", "Serial", "IP", "Data Port", "Status Port", "Status", "Mode"};
+    static const char* const captions[colCount] = {N_("Group"), N_("Alias"), N_("Serial"), N_("IP"), N_("Data Port"), N_("Status Port"), N_("Status"), N_("Mode")};
     QStringList labels;
     for (const char* c : captions)
         labels << Tr(c);

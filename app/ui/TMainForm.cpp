@@ -390,8 +390,7 @@ void TMainForm::CreateTray()
     connect(m_actions->Action(acExit), &QAction::triggered, this, &QWidget::close);
     connect(m_actions->Action(acAbout), &QAction::triggered, this, [this] { m_about->exec(); });
     connect(m_actions->Action(acHelp), &QAction::triggered, this, &TMainForm::HelpContents);
-    connect(m_actions->Action(acSettings), &QAction::triggered, this,
-            [] { TTreeCommands::NotYetAvailable(Tr("Settings")); });
+    connect(m_actions->Action(acSettings), &QAction::triggered, this, &TMainForm::ProgramSettings);
     connect(m_actions->Action(acLogManagerView), &QAction::triggered, this, [this] {
         if (m_logManager)
             m_logManager->ShowAndFront();
@@ -452,7 +451,7 @@ void TMainForm::DownloadDevice(TDev* dev, int reason)
     m_logManager->ShowAndFront();
     // The tray tells of a download only when one started (not for a receiver still listed).
     if (m_logManager->DownloadDevice(dev, reason) == TSchList::srStarted && m_tray && dev->Config())
-        m_tray->showMessage(Tr("Schedule"), dev->Config()->Alias() + QStringLiteral("-") + QLatin1String(DownloadReasonText(reason)),
+        m_tray->showMessage(Tr("Schedule"), dev->Config()->Alias() + QStringLiteral("-") + Tr(DownloadReasonText(reason)),
                             QSystemTrayIcon::Information, 1000);
 }
 

@@ -89,6 +89,7 @@ private:
     void Request(void* sender, int32_t request);
     void StatusListener(TDev* dev, TConnStatus status);
     void ApplyLayout();
+    void ProgramSettings(); // TMainFormSettings.cpp
     void CreateTray();
     void SetTrayBlocked(bool blocked);
     void ConnectActions();

@@ -46,7 +46,7 @@ int main(int argc, char** argv)
         replies.push_back(p.Build());
     }
 
-    TBandAnalyzerPage page(NoTranslation);
+    TBandAnalyzerPage page(Tr);
     page.resize(kWidth + 190, kHeight + 70);
     page.show();
     QCustomPlot* chart = page.Chart();

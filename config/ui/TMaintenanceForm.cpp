@@ -75,7 +75,7 @@ void TMaintenanceForm::Build()
         return g;
     };
 
-    QGroupBox* gbTime = group("Date / Time", "gbTime");
+    QGroupBox* gbTime = group(N_("Date / Time"), "gbTime");
     QVBoxLayout* v = Column(gbTime);
     for (QLabel** l : {&lbDeviceDate, &lbDeviceTime, &lbLocalTime, &lbRelativeTimer, &lbRunningSince})
         v->addWidget(*l = Line(gbTime, ""));
@@ -85,16 +85,16 @@ void TMaintenanceForm::Build()
     lbRelativeTimer->setObjectName(QStringLiteral("lbRelativeTimer"));
     lbRunningSince->setObjectName(QStringLiteral("lbRunningSince"));
 
-    QGroupBox* gbFirmware = group("Firmware Version", "gbFirmware");
+    QGroupBox* gbFirmware = group(N_("Firmware Version"), "gbFirmware");
     Column(gbFirmware)->addWidget(lbFirmware = Line(gbFirmware, "lbFirmware"));
-    QGroupBox* gbTemperature = group("Temperature", "gbTemperature");
+    QGroupBox* gbTemperature = group(N_("Temperature"), "gbTemperature");
     Column(gbTemperature)->addWidget(lbTemperature = Line(gbTemperature, "lbTemperature"));
-    QGroupBox* gbFan = group("Fan", "gbFan");
+    QGroupBox* gbFan = group(N_("Fan"), "gbFan");
     v = Column(gbFan);
     v->addWidget(lbFanSpeed = Line(gbFan, "lbFanSpeed"));
     v->addWidget(lbFanStatus = Line(gbFan, "lbFanStatus"));
 
-    QGroupBox* gbStorage = group("Storage Module", "gbStorage");
+    QGroupBox* gbStorage = group(N_("Storage Module"), "gbStorage");
     v = Column(gbStorage);
     v->addWidget(lbStorageStatus = Line(gbStorage, "lbStorageStatus"));
     v->addWidget(lbStorageError = Line(gbStorage, "lbStorageError"));
@@ -106,19 +106,19 @@ void TMaintenanceForm::Build()
     btnFormat->setObjectName(QStringLiteral("btnFormat"));
     v->addWidget(btnFormat, 0, Qt::AlignRight);
 
-    QGroupBox* gbBattery = group("Battery", "gbBattery");
+    QGroupBox* gbBattery = group(N_("Battery"), "gbBattery");
     v = Column(gbBattery);
     v->addWidget(lbBatteryStatus = Line(gbBattery, "lbBatteryStatus"));
     v->addWidget(lbChargeCycles = Line(gbBattery, "lbChargeCycles"));
     v->addWidget(lbVoltage = Line(gbBattery, "lbVoltage"));
 
-    QGroupBox* gbFtp = group("FTP", "gbFtp");
+    QGroupBox* gbFtp = group(N_("FTP"), "gbFtp");
     v = Column(gbFtp);
     v->addWidget(lbFtpSession = Line(gbFtp, "lbFtpSession"));
     v->addWidget(lbRemoteIP = Line(gbFtp, "lbRemoteIP"));
     v->addWidget(lbRemotePort = Line(gbFtp, "lbRemotePort"));
 
-    QGroupBox* gbGsm = group("GSM Module", "gbGsm");
+    QGroupBox* gbGsm = group(N_("GSM Module"), "gbGsm");
     v = Column(gbGsm);
     v->addWidget(lbGsmStatus = Line(gbGsm, "lbGsmStatus"));
     auto* signalRow = new QHBoxLayout;
@@ -135,7 +135,7 @@ void TMaintenanceForm::Build()
     v->addWidget(lbBer = Line(gbGsm, "lbBer"));
     v->addWidget(lbOperator = Line(gbGsm, "lbOperator"));
 
-    QGroupBox* gbNetwork = group("Network Settings", "gbNetwork");
+    QGroupBox* gbNetwork = group(N_("Network Settings"), "gbNetwork");
     v = Column(gbNetwork);
     const std::pair<QLabel**, const char*> networkLines[] = {{&lbIP, "lbIP"},     {&lbMask, "lbMask"}, {&lbGateway, "lbGateway"},
                                                                {&lbDNS, "lbDNS"}, {&lbDHCP, "lbDHCP"}, {&lbMAC, "lbMAC"}};
@@ -150,7 +150,7 @@ void TMaintenanceForm::Build()
     wanRow->addWidget(btnChange);
     v->addLayout(wanRow);
 
-    gbTest = group("Test Email and GSM Settings", "gbTest");
+    gbTest = group(N_("Test Email and GSM Settings"), "gbTest");
     v = Column(gbTest);
     btnRequestTest = new QPushButton(T("Request Test"), gbTest);
     btnRequestTest->setObjectName(QStringLiteral("btnRequestTest"));

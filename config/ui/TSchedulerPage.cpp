@@ -22,7 +22,7 @@
 namespace {
 
 const char* const kLimits[5] = {"mpx", "rf", "pilot", "rds", "lr"};
-const char* const kLimitTitles[5] = {"MPX Level [kHz]", "RF Level [dBµV]", "PILOT Level [kHz]", "RDS Level [kHz]", "L/R Level [dB]"};
+const char* const kLimitTitles[5] = {N_("MPX Level [kHz]"), N_("RF Level [dBµV]"), N_("PILOT Level [kHz]"), N_("RDS Level [kHz]"), N_("L/R Level [dB]")};
 // Table columns of the limit pairs, in kLimits order.
 const int kLimitColumns[5] = {2, 3, 4, 5, 6};
 
@@ -153,8 +153,8 @@ void TSchedulerPage::Build()
         second->addWidget(unit);
         second->addSpacing(12);
     };
-    delay("Alarm After", edChAlarmAfter, cbAAms, "edChAlarmAfter", "cbAAms");
-    delay("Alarm Recovery Time", edChAlarmRecovery, cbARms, "edChAlarmRecovery", "cbARms");
+    delay(N_("Alarm After"), edChAlarmAfter, cbAAms, "edChAlarmAfter", "cbAAms");
+    delay(N_("Alarm Recovery Time"), edChAlarmRecovery, cbARms, "edChAlarmRecovery", "cbARms");
     second->addStretch(1);
     second->addWidget(lbAutoSave);
     editor->addLayout(second);

@@ -148,8 +148,8 @@ void TDeviceForm::BuildPages()
     tabMaintenance->setObjectName(QStringLiteral("tabMaintenance"));
 
     const std::pair<QWidget*, const char*> pages[] = {
-        {tabMain, "Main"},          {tabRDS, "RDS"},           {tabFMSpectrum, "FM Spectrum"}, {tabMPXDev, "MPX Deviation"},
-        {tabBandAnalyzer, "Band Analyzer"}, {tabScheduler, "Scheduler"}, {tabStatusLog, "Status Log"}, {tabMaintenance, "Maintenance"}};
+        {tabMain, N_("Main")},          {tabRDS, N_("RDS")},           {tabFMSpectrum, N_("FM Spectrum")}, {tabMPXDev, N_("MPX Deviation")},
+        {tabBandAnalyzer, N_("Band Analyzer")}, {tabScheduler, N_("Scheduler")}, {tabStatusLog, N_("Status Log")}, {tabMaintenance, N_("Maintenance")}};
     const char* names[] = {"tabMain", "tabRDS", "tabFMSpectrum", "tabMPXDev"};
     for (int i = 0; i < 4; ++i)
         pages[i].first->setObjectName(QLatin1String(names[i]));

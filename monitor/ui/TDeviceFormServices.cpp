@@ -34,7 +34,7 @@ int PlainMessageBox(const QString& text, TFormMsgKind kind, int buttons)
 void Complete(TDeviceFormServices& services)
 {
     if (!services.Translate)
-        services.Translate = NoTranslation;
+        services.Translate = Tr;
     if (!services.MessageBox)
         services.MessageBox = PlainMessageBox;
     if (!services.OpenUrl)

@@ -14,7 +14,7 @@ enum TFormMsgKind { fmWarning, fmError, fmInformation, fmConfirmation };
 enum TFormMsgButton { fbNone = 0, fbYes = 1, fbNo = 2, fbOK = 4, fbCancel = 8 };
 
 struct TDeviceFormServices {
-    TTranslator Translate = NoTranslation;
+    TTranslator Translate = Tr;
     std::function<int(const QString& text, TFormMsgKind kind, int buttons)> MessageBox;
     std::function<bool(const QUrl& url)> OpenUrl;
     std::function<QString()> ProgramDir;

@@ -20,15 +20,15 @@ struct TMeterSpec {
 };
 
 const TMeterSpec kMeters[TMetersPage::Count] = {
-    {"MPXN", "ledMPXN", "lbMPXN", "MPX Neg", mcMpxNegative, 0, 100, "kHz", 0},
-    {"MPXP", "ledMPXP", "lbMPXP", "MPX Pos", mcMpxPositive, 0, 100, "kHz", 0},
-    {"MPX", "ledMPX", "lbMPX", "MPX", mcMpx, 0, 130, "kHz", 10},
-    {"LEFT", "ledLeft", "lbLeft", "LEFT", mcLeft, -35, 5, "dB", 0},
-    {"RIGHT", "ledRight", "lbRight", "RIGHT", mcRight, -35, 5, "dB", 5},
-    {"PILOT", "ledPILOT", "lbPilot", "PILOT", mcPilot, 0, 15, "kHz", 1},
-    {"RDS", "ledRDS", "lbRDS", "RDS", mcRds, 0, 10, "kHz", 1},
-    {"MULTIPATH", "ledMultipath", "lbMultipath", "MULTIPATH", mcMultipath, 0, 100, "%", 10},
-    {"RF", "ledRF", "lbRF", "RF", mcRf, 0, 90, "dBµV", 10},
+    {N_("MPXN"), "ledMPXN", "lbMPXN", N_("MPX Neg"), mcMpxNegative, 0, 100, "kHz", 0},
+    {N_("MPXP"), "ledMPXP", "lbMPXP", N_("MPX Pos"), mcMpxPositive, 0, 100, "kHz", 0},
+    {N_("MPX"), "ledMPX", "lbMPX", N_("MPX"), mcMpx, 0, 130, "kHz", 10},
+    {N_("LEFT"), "ledLeft", "lbLeft", N_("LEFT"), mcLeft, -35, 5, "dB", 0},
+    {N_("RIGHT"), "ledRight", "lbRight", N_("RIGHT"), mcRight, -35, 5, "dB", 5},
+    {N_("PILOT"), "ledPILOT", "lbPilot", N_("PILOT"), mcPilot, 0, 15, "kHz", 1},
+    {N_("RDS"), "ledRDS", "lbRDS", N_("RDS"), mcRds, 0, 10, "kHz", 1},
+    {N_("MULTIPATH"), "ledMultipath", "lbMultipath", N_("MULTIPATH"), mcMultipath, 0, 100, "%", 10},
+    {N_("RF"), "ledRF", "lbRF", N_("RF"), mcRf, 0, 90, "dBµV", 10},
 };
 
 QString OneDecimal(double v)

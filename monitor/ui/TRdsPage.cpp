@@ -122,7 +122,7 @@ QGroupBox* TRdsPage::BuildRadioText(const TTranslator& tr)
     edRTA = Field("edRTA", 64, true);
     edRTB = Field("edRTB", 64, true);
     int row = 0;
-    for (auto [caption, edit] : {std::pair{"RT A", edRTA}, std::pair{"RT B", edRTB}}) {
+    for (auto [caption, edit] : {std::pair{N_("RT A"), edRTA}, std::pair{N_("RT B"), edRTB}}) {
         // Drawn as a field of the same kind, so its characters stand over the text's.
         auto* ruler = Field("", 64, true);
         ruler->setText(Ruler(64));
@@ -147,9 +147,9 @@ QGroupBox* TRdsPage::BuildClock(const TTranslator& tr)
     ctHour = Field("ctHour", 2);
     ctMinutes = Field("ctMinutes", 2);
     ctOfs = Field("ctOfs", 7);
-    const std::pair<const char*, QLineEdit*> cells[] = {{"Day", ctDAY},         {"Month", ctMonth}, {"Year", ctYear},
-                                                        {"Weekday", ctDayWeek}, {"Hour", ctHour},   {"Min", ctMinutes},
-                                                        {"Offset", ctOfs}};
+    const std::pair<const char*, QLineEdit*> cells[] = {{N_("Day"), ctDAY},         {N_("Month"), ctMonth}, {N_("Year"), ctYear},
+                                                        {N_("Weekday"), ctDayWeek}, {N_("Hour"), ctHour},   {N_("Min"), ctMinutes},
+                                                        {N_("Offset"), ctOfs}};
     int col = 0;
     for (auto [caption, edit] : cells) {
         auto* l = new QLabel(tr(caption), box);

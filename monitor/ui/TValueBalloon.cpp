@@ -1,4 +1,5 @@
 #include "monitor/ui/TValueBalloon.h"
+#include "link/Translate.h"
 #include <QEvent>
 #include <QLabel>
 
@@ -27,9 +28,9 @@ TValueBalloon::TValueBalloon(QLabel* anchor, const QString& title, QWidget* owne
 void TValueBalloon::SetValues(const QString& min, const QString& avg, const QString& max)
 {
     const QString was = m_min->text() + m_avg->text() + m_max->text();
-    m_min->setText(QStringLiteral("Min: ") + min);
-    m_avg->setText(QStringLiteral("Avg: ") + avg);
-    m_max->setText(QStringLiteral("Max: ") + max);
+    m_min->setText(Tr("Min") + QStringLiteral(": ") + min);
+    m_avg->setText(Tr("Avg") + QStringLiteral(": ") + avg);
+    m_max->setText(Tr("Max") + QStringLiteral(": ") + max);
     // Texts change with every packet; the shape only matters while the balloon is up.
     if (isVisible() && was != m_min->text() + m_avg->text() + m_max->text())
         Layout();

@@ -67,9 +67,9 @@ TEditDeviceForm::TEditDeviceForm(QWidget* owner)
     grid->setHorizontalSpacing(10);
     grid->setVerticalSpacing(6);
     const std::pair<const char*, QWidget*> rows[] = {
-        {"Group Name", cbGroups}, {"Alias", edName}, {"Serial", edSerial}, {"Mode", cbMode},
-        {"IP", edIP}, {"Data Port", edDataPort}, {"Status Port", edStatusPort},
-        {"FTP User", edFTPUser}, {"FTP Password", edFTPPassword}, {"Password", edPassword},
+        {N_("Group Name"), cbGroups}, {N_("Alias"), edName}, {N_("Serial"), edSerial}, {N_("Mode"), cbMode},
+        {N_("IP"), edIP}, {N_("Data Port"), edDataPort}, {N_("Status Port"), edStatusPort},
+        {N_("FTP User"), edFTPUser}, {N_("FTP Password"), edFTPPassword}, {N_("Password"), edPassword},
     };
     int r = 0;
     for (const auto& [caption, control] : rows) {

@@ -41,7 +41,7 @@ TDeviceStatusPacket GoodStatus()
 // A state after a session got as far as the version block of the given firmware.
 TMaintenanceState Logged(const char* firmware = "4.07.1")
 {
-    TMaintenanceState st(NoTranslation, [] { return QDateTime(QDate(2024, 1, 5), QTime(8, 9, 10)); });
+    TMaintenanceState st(Tr, [] { return QDateTime(QDate(2024, 1, 5), QTime(8, 9, 10)); });
     st.Handle(TLoginReplyPacket{2}.Build());
     st.Handle(Version(firmware));
     return st;

@@ -108,23 +108,23 @@ TEST(VersionFieldTest, OnlyFieldsFollowedByADotCount)
 TEST(StatusTextTest, TextsAndColoursOfTheTable)
 {
     TStatusBarText t;
-    ASSERT_TRUE(LinkStatusText(stConnecting, asNone, "Hill", NoTranslation, t));
+    ASSERT_TRUE(LinkStatusText(stConnecting, asNone, "Hill", Tr, t));
     EXPECT_EQ(t, (TStatusBarText{"Connecting to Hill...", SessionColor::Red, SessionColor::Yellow, true}));
-    ASSERT_TRUE(LinkStatusText(stIdle, asNone, "Hill", NoTranslation, t));
+    ASSERT_TRUE(LinkStatusText(stIdle, asNone, "Hill", Tr, t));
     EXPECT_EQ(t, (TStatusBarText{"Idle.", SessionColor::Cyan, SessionColor::Black, false}));
-    ASSERT_TRUE(LinkStatusText(stConnectTimeout, asNone, "Hill", NoTranslation, t));
+    ASSERT_TRUE(LinkStatusText(stConnectTimeout, asNone, "Hill", Tr, t));
     EXPECT_EQ(t.Text, "Disconnected from Hill. Connection Timeout.");
-    ASSERT_TRUE(LinkStatusText(stConnectionRefused, asNone, "Hill", NoTranslation, t));
+    ASSERT_TRUE(LinkStatusText(stConnectionRefused, asNone, "Hill", Tr, t));
     EXPECT_EQ(t.Text, "Connection Refused from Hill.");
-    ASSERT_TRUE(LinkStatusText(stDisconnectedFromDevice, asNone, "Hill", NoTranslation, t));
+    ASSERT_TRUE(LinkStatusText(stDisconnectedFromDevice, asNone, "Hill", Tr, t));
     EXPECT_EQ(t.Text, "Device Hill caused Disconnect.");
-    ASSERT_TRUE(LinkStatusText(stUnableToConnect, asNone, "Hill", NoTranslation, t));
+    ASSERT_TRUE(LinkStatusText(stUnableToConnect, asNone, "Hill", Tr, t));
     EXPECT_EQ(t.Text, "Unable to Connect to Hill.");
     // Statuses outside the table leave the bar alone.
-    EXPECT_FALSE(LinkStatusText(stSocketError, asNone, "Hill", NoTranslation, t));
-    EXPECT_FALSE(LinkStatusText(stDisconnecting, asNone, "Hill", NoTranslation, t));
+    EXPECT_FALSE(LinkStatusText(stSocketError, asNone, "Hill", Tr, t));
+    EXPECT_FALSE(LinkStatusText(stDisconnecting, asNone, "Hill", Tr, t));
     // The alias is put in once, whatever it holds itself.
-    ASSERT_TRUE(LinkStatusText(stConnected, asNone, "100%s", NoTranslation, t));
+    ASSERT_TRUE(LinkStatusText(stConnected, asNone, "100%s", Tr, t));
     EXPECT_EQ(t.Text, "Connected to 100%s.");
     // Each piece is looked up on its own.
     const TTranslator tr = [](const char* s) { return "[" + QString::fromUtf8(s) + "]"; };
@@ -132,7 +132,7 @@ TEST(StatusTextTest, TextsAndColoursOfTheTable)
     EXPECT_EQ(t.Text, "[Disconnected from Hill][. ][Wrong Password][!]");
     EXPECT_EQ(BusyText(3, tr).Text, "[Device is Busy. Try again after few minutes.][ (][GSM Mode][)]");
     EXPECT_EQ(StatusCheckText(ssWaitResponse, tr).Text, "[Status Check][: ][Wait Status Response]");
-    EXPECT_EQ(BusyText(9, NoTranslation).Text, "Device is Busy. Try again after few minutes. ()");
+    EXPECT_EQ(BusyText(9, Tr).Text, "Device is Busy. Try again after few minutes. ()");
 }
 
 TEST_F(DeviceSession, GoodSerialLogsInPassesTheGateAndReconnects)

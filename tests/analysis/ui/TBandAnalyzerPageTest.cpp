@@ -214,7 +214,7 @@ protected:
         return n;
     }
 
-    TBandAnalyzerPage page{NoTranslation};
+    TBandAnalyzerPage page{Tr};
     QCustomPlot* chart = nullptr;
 };
 

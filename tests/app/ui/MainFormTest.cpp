@@ -299,24 +299,6 @@ TEST_F(MainFormFixture, StartUpLoadStartsTheDownloadIntervalsAtTheStart)
     EXPECT_EQ(due[0].Dev, bravo);
 }
 
-// Commands whose windows come later say so rather than doing nothing.
-TEST_F(MainFormFixture, CommandsNotBuiltYetSaySo)
-{
-    auto f = Open();
-    const std::pair<TCommand, QString> cases[] = {
-        {acSettings, QStringLiteral("Settings: not available in this version yet.")},
-    };
-    for (const auto& [command, text] : cases) {
-        ModalScript script({[text](QWidget* w) {
-            EXPECT_EQ(ModalScript::Text(w), text);
-            ModalScript::Press(w, QMessageBox::Ok);
-        }});
-        f->Actions()->Action(command)->trigger();
-        EXPECT_EQ(script.Remaining(), 0) << text.toStdString();
-        EXPECT_TRUE(script.Unexpected.isEmpty());
-    }
-}
-
 // The log manager is made while loading and waits hidden; View LOG Manager brings it up.
 TEST_F(MainFormFixture, ViewLogManagerShowsTheWindow)
 {
