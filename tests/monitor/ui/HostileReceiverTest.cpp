@@ -69,7 +69,9 @@ TEST_F(HostileReceiver, SerialRepliesWhileLoggedInRaiseOneBoxAtATime)
                 holder->fleet->SendRaw(0, TSerialReplyPacket{"SIM00001"}.Build());
                 qmtest::Spin(100);
             }
-            qmtest::Spin(500);
+            // The box stays open until every reply has been answered (on a busy machine that
+            // can take longer than the sending did).
+            EXPECT_TRUE(WaitUntil([&] { return holder->Lines().filter(QStringLiteral("login repeated")).size() == 11; }, kWaitMs));
         }
         --open;
         return int(fbOK);
