@@ -500,6 +500,7 @@ TChartPrint TLogChartPage::PrintPage(const QDateTime& at) const
     const QString frequency = cbFreqFilterPreview->currentText();
     page.Heading = PrintHeader::LogViewHeading(frequency, ContentInfo.value(0), at);
     page.Info.Frequency = frequency;
+    page.Info.Receiver = Receiver;
     return page;
 }
 

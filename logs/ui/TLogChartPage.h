@@ -58,6 +58,7 @@ public:
     QToolButton* ColourButton(int entry) const { return m_buttons[size_t(entry)]; }
     QCheckBox* ShownCheck(int entry) const { return m_checks[size_t(entry)]; }
     QStringList ContentInfo;   // one line per collected file, the title on top
+    QString Receiver;          // the selected log's device, for the printed page's origin
     std::function<QColor(const QColor& current)> ChooseColour;
     // Drawn over the chart after every drawing (the program's logo).
     std::function<void(QWidget* chart, QPainter& painter)> AfterDraw;

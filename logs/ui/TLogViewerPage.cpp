@@ -370,6 +370,7 @@ void TLogViewerPage::Collect(const std::vector<int32_t>& ids)
 {
     const int row = CurrentRow();
     m_contentTitle = LogView::ContentTitle(m_dm->Logs()->Text(row, QStringLiteral("_NAME")), m_dm->Logs()->Text(row, QStringLiteral("_DATE")));
+    m_receiver = m_dm->Logs()->Text(row, QStringLiteral("_NAME"));
     m_info->Clear();
     m_collector->Clear();
     m_content.clear();
@@ -443,6 +444,7 @@ void TLogViewerPage::CollectFinished()
         return;
     m_content.prepend(m_contentTitle);
     m_chart->ContentInfo = m_content;
+    m_chart->Receiver = m_receiver;
     m_chart->ShowCollected(m_collector.get());
     SetCollecting(false);
     pcViewer->setCurrentWidget(m_chart);

@@ -126,6 +126,7 @@ private:
     size_t m_pendingAt = 0;
     QTimer m_loadTimer;
     QString m_contentTitle;
+    QString m_receiver;
     QStringList m_content;
     int m_filesDone = 0;
     bool m_collecting = false;

@@ -271,6 +271,7 @@ TEST_F(LogViewerTest, PrintPreviewGetsTheChartLegendAndHeader)
     EXPECT_TRUE(p->Header.startsWith(QStringLiteral("LOG View\nFreq: 98.50 MHz, [ABC12345] Tower ABC - 05 Jan 2013, Printed on: ")))
         << p->Header.toStdString();
     EXPECT_TRUE(view->ctVCursor->visible()) << "the cursor is back on screen after the picture";
+    EXPECT_EQ(p->Info.Receiver, QStringLiteral("[ABC12345] Tower ABC")) << "the PDF names the receiver";
 
     qmtest::ModalScript script({[](QWidget* w) {
         EXPECT_NE(qobject_cast<TPrintPreviewForm*>(w), nullptr);
