@@ -47,5 +47,7 @@ QString CurrentLanguage()
         return sys;
     const char* msg = std::setlocale(LC_MESSAGES, nullptr);
     const QString loc = msg ? QString::fromLatin1(msg) : QString();
-    return loc.isEmpty() || loc == QLatin1String("C") || loc == QLatin1String("POSIX") ? QStringLiteral("en") : loc.section(QLatin1Char('.'), 0, 0);
+    // "C", "C.UTF-8" and "POSIX" name no language: the program's own texts are English.
+    const QString name = loc.section(QLatin1Char('.'), 0, 0);
+    return name.isEmpty() || name == QLatin1String("C") || name == QLatin1String("POSIX") ? QStringLiteral("en") : name;
 }
