@@ -20,7 +20,7 @@ endforeach()
 set(QM_FUZZ_LIBS qm_analysis qmsim)
 set(QM_FUZZ_SOURCES_log_lines ${CMAKE_SOURCE_DIR}/logs/LogLineParser.cpp)
 set(QM_FUZZ_SOURCES_settings ${CMAKE_SOURCE_DIR}/config/TRemoteSettings.cpp ${CMAKE_SOURCE_DIR}/config/SettingsDocument.cpp
-    ${CMAKE_SOURCE_DIR}/config/SettingsFields.cpp)
+    ${CMAKE_SOURCE_DIR}/config/SettingsFields.cpp ${CMAKE_SOURCE_DIR}/config/SettingsEntryRules.cpp)
 set(QM_FUZZ_SOURCES_ftp_replies ${CMAKE_SOURCE_DIR}/logs/TFTPReplyReader.cpp)
 set(QM_FUZZ_SOURCES_ftp_listing ${CMAKE_SOURCE_DIR}/logs/TFTPSpider.cpp ${CMAKE_SOURCE_DIR}/logs/TCustomFTP.cpp
     ${CMAKE_SOURCE_DIR}/logs/TFTPReplyReader.cpp)
