@@ -1,4 +1,5 @@
 #include "config/THealthReport.h"
+#include "config/SettingsFields.h"
 #include "monitor/IpText.h"
 #include <QJsonArray>
 #include <cmath>
@@ -52,18 +53,35 @@ const char* HealthLevelName(THealthLevel level)
 
 THealthLevel WorseHealth(THealthLevel a, THealthLevel b) { return Rank(a) >= Rank(b) ? a : b; }
 
-std::optional<qint64> ClockDrift(const TDeviceStatusPacket& s, const QDateTime& stationNow)
+std::optional<TReceiverZone> ReceiverZone(const QByteArray& general)
+{
+    // Byte 1 bit 6 daylight saving, byte 2 the index into the zone list ("+5.45": 5 h 45 min).
+    if (general.size() < 3 || uint8_t(general[2]) >= SettingsFields::TimeZones().size())
+        return std::nullopt;
+    TReceiverZone z;
+    z.Zone = SettingsFields::TimeZones()[uint8_t(general[2])].trimmed();
+    z.DaylightSaving = (uint8_t(general[1]) & 0x40) != 0;
+    const QStringList hm = z.Zone.mid(1).split(QLatin1Char('.'));
+    const int minutes = hm.value(0).toInt() * 60 + hm.value(1).toInt();
+    z.UtcOffsetSeconds = (z.Zone.startsWith(QLatin1Char('-')) ? -minutes : minutes) * 60 + (z.DaylightSaving ? 3600 : 0);
+    return z;
+}
+
+std::optional<qint64> ClockDrift(const TDeviceStatusPacket& s, const QDateTime& stationNow, const std::optional<TReceiverZone>& zone)
 {
     // Two-digit years belong to this century; a month or day out of range is no date.
     const QDate date(2000 + s.Year, s.Month + 1, s.Day);
     const QTime time(s.Hour, s.Minute, s.Second);
     if (!date.isValid() || !time.isValid())
         return std::nullopt;
+    if (zone)
+        return stationNow.toUTC().secsTo(QDateTime(date, time, Qt::UTC).addSecs(-zone->UtcOffsetSeconds));
     const QDateTime device(date, time, stationNow.timeSpec() == Qt::UTC ? Qt::UTC : Qt::LocalTime);
     return stationNow.secsTo(device);
 }
 
-THealthVerdict JudgeHealth(const TMaintenanceState& state, const THealthLimits& limits, const QDateTime& stationNow)
+THealthVerdict JudgeHealth(const TMaintenanceState& state, const THealthLimits& limits, const QDateTime& stationNow,
+                           const std::optional<TReceiverZone>& zone)
 {
     THealthVerdict v;
     const auto& status = state.Status();
@@ -80,7 +98,7 @@ THealthVerdict JudgeHealth(const TMaintenanceState& state, const THealthLimits& 
         Limit(v, s.SpaceFree / kMB, limits.FreeWarnMB, limits.FreeCritMB, false, QStringLiteral("free storage MB"));
     Limit(v, s.Temperature, limits.TempWarnC, limits.TempCritC, true, QStringLiteral("temperature C"));
     if (limits.DriftWarnS || limits.DriftCritS) {
-        if (const auto drift = ClockDrift(s, stationNow))
+        if (const auto drift = ClockDrift(s, stationNow, zone))
             Limit(v, double(std::llabs(*drift)), limits.DriftWarnS, limits.DriftCritS, true, QStringLiteral("clock drift s"));
         else
             Raise(v, THealthLevel::Unknown, QStringLiteral("receiver clock unreadable"));
@@ -94,7 +112,7 @@ THealthVerdict JudgeHealth(const TMaintenanceState& state, const THealthLimits& 
     return v;
 }
 
-QJsonObject HealthReadings(const TMaintenanceState& state, const QDateTime& stationNow)
+QJsonObject HealthReadings(const TMaintenanceState& state, const QDateTime& stationNow, const std::optional<TReceiverZone>& zone)
 {
     QJsonObject r;
     if (!state.FirmwareVersion().isEmpty()) {
@@ -106,7 +124,11 @@ QJsonObject HealthReadings(const TMaintenanceState& state, const QDateTime& stat
     if (const auto& st = state.Status()) {
         const TDeviceStatusPacket& s = *st;
         r["device_time"] = QString::asprintf("20%02d-%02d-%02d %02d:%02d:%02d", s.Year, s.Month + 1, s.Day, s.Hour, s.Minute, s.Second);
-        if (const auto drift = ClockDrift(s, stationNow))
+        if (zone) {
+            r["time_zone"] = zone->Zone;
+            r["daylight_saving"] = zone->DaylightSaving;
+        }
+        if (const auto drift = ClockDrift(s, stationNow, zone))
             r["clock_drift_s"] = *drift;
         r["storage"] = QJsonObject{{"state", s.StorageState},     {"error", s.StorageError},
                                    {"total_bytes", qint64(s.SpaceTotal)}, {"free_bytes", qint64(s.SpaceFree)},

@@ -25,13 +25,28 @@ struct THealthVerdict {
     QStringList Reasons; // one short text per finding, worst first is not promised
 };
 
-// The receiver's clock against the station's local clock, seconds; nullopt without a status
-// block or with a date the block cannot hold.
-std::optional<qint64> ClockDrift(const TDeviceStatusPacket& status, const QDateTime& stationNow);
+// The zone the receiver shows its clock in, from its general settings section: the time-zone
+// entry plus an hour with daylight saving. nullopt for a section too short or an index past the
+// list.
+struct TReceiverZone {
+    int UtcOffsetSeconds = 0;
+    QString Zone; // as the list shows it, e.g. "+5.45"
+    bool DaylightSaving = false;
+};
+std::optional<TReceiverZone> ReceiverZone(const QByteArray& generalSection);
+
+// The receiver's clock against the station's clock, seconds. The status block holds the
+// receiver's wall-clock time; with its zone known both are compared as UTC, so a station in
+// another zone sees no drift; without it, against the station's local clock. nullopt without a
+// status block or with a date the block cannot hold.
+std::optional<qint64> ClockDrift(const TDeviceStatusPacket& status, const QDateTime& stationNow,
+                                 const std::optional<TReceiverZone>& zone = std::nullopt);
 
 // Limits plus the states the receiver reports itself: an unmounted card and a failed fan are
 // critical, a full card critical, a fan warning a warning. Without a status block: UNKNOWN.
-THealthVerdict JudgeHealth(const TMaintenanceState& state, const THealthLimits& limits, const QDateTime& stationNow);
+THealthVerdict JudgeHealth(const TMaintenanceState& state, const THealthLimits& limits, const QDateTime& stationNow,
+                           const std::optional<TReceiverZone>& zone = std::nullopt);
 
 // The readings as numbers; fields the receiver has not sent are left out.
-QJsonObject HealthReadings(const TMaintenanceState& state, const QDateTime& stationNow);
+QJsonObject HealthReadings(const TMaintenanceState& state, const QDateTime& stationNow,
+                           const std::optional<TReceiverZone>& zone = std::nullopt);

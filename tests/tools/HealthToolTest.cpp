@@ -24,9 +24,10 @@ HealthRun RunTool(const QString& program, const QStringList& args, const QByteAr
 {
     HealthRun r;
     QProcess p;
-    // The receivers' clocks are compared with this station's clock in its own zone.
+    // A station six hours behind UTC: the receivers' clocks read in their own zone (+1.00),
+    // and a clock that is right shows no drift from a station in another zone.
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("TZ"), QStringLiteral("UTC"));
+    env.insert(QStringLiteral("TZ"), QStringLiteral("XST+6"));
     p.setProcessEnvironment(env);
     p.start(program, args);
     if (!p.waitForStarted(10000)) {
@@ -54,8 +55,7 @@ HealthRun Health(const QStringList& args, const QByteArray& input = {})
 
 TSimConfig Healthy()
 {
-    TSimConfig c = Receiver();
-    c.ClockOffsetHalfHours = 0; // the receiver keeps UTC, as the station does in these runs
+    TSimConfig c = Receiver(); // its clock reads in the zone its settings name, "+1.00"
     c.StatusIntervalMs = 200;
     c.TemperatureC = 35;
     return c;
@@ -94,6 +94,8 @@ TEST_F(HealthTool, ReadingsOfAGoodReceiver)
     EXPECT_NEAR(v["storage"].toObject()["free_mb"].toDouble(), 900, 1);
     EXPECT_NEAR(v["temperature_c"].toDouble(), 35, 3.01);
     EXPECT_LE(std::abs(v["clock_drift_s"].toInteger()), 5);
+    EXPECT_EQ(v["time_zone"].toString(), "+1.00");
+    EXPECT_FALSE(v["daylight_saving"].toBool());
     EXPECT_TRUE(v["fan"].toObject()["rpm"].toInt() > 0);
     EXPECT_EQ(v["gsm"].toObject()["operator"].toString(), "SIMTEL");
     EXPECT_TRUE(v.contains("uptime_s"));
@@ -103,7 +105,7 @@ TEST_F(HealthTool, LimitsDecideTheExitStatus)
 {
     TSimConfig drifting = Healthy();
     drifting.Serial = "TEST0002";
-    drifting.ClockOffsetHalfHours = 2; // an hour off the station's clock
+    drifting.ClockOffsetHalfHours = 4; // reads +2:00 while set to "+1.00": an hour off
     TSimConfig failedFan = Healthy();
     failedFan.Serial = "TEST0003";
     failedFan.Fan = TSimFan::Fail;

@@ -1,4 +1,5 @@
 #include "HealthProbe.h"
+#include "link/PacketCommands.h"
 #include "monitor/IpText.h"
 #include "monitor/THeadlessDeviceForm.h"
 #include "registry/TDev.h"
@@ -36,6 +37,18 @@ HealthProbe::HealthProbe(TDevManager& registry, const TDeviceConfig& record, int
             return;
         for (const QByteArray& answer : m_state.Handle(c.Data))
             m_dev->SendBytes(answer, true);
+        // The status block's clock is in the receiver's zone, which its general section holds;
+        // asked for once the session is through its version gate.
+        const uint8_t id = c.Data.isEmpty() ? 0 : uint8_t(c.Data[0]);
+        if (id == VersionBlock && !m_askedGeneral) {
+            m_askedGeneral = true;
+            m_dev->SendBytes(BuildRequest(RequestSettings), true);
+        } else if (id == SectionData1 && !m_hasGeneral) {
+            if (const auto section = TSectionPacket::Parse(TPacketDir::FromDevice, c.Data)) {
+                m_hasGeneral = true;
+                m_zone = ReceiverZone(section->Bytes);
+            }
+        }
         if (Complete())
             Finish(QString());
     };
@@ -83,7 +96,7 @@ void HealthProbe::Start()
 bool HealthProbe::Complete() const
 {
     return m_state.Status() && m_state.Network() && m_state.Uptime() && !m_state.FirmwareVersion().isEmpty()
-           && (m_state.Mac() || !m_state.HasWanEditor());
+           && (m_state.Mac() || !m_state.HasWanEditor()) && m_hasGeneral;
 }
 
 void HealthProbe::Finish(const QString& problem)
@@ -109,7 +122,7 @@ THealthLevel HealthProbe::Level(const THealthLimits& limits) const
 {
     if (!m_problem.isEmpty())
         return THealthLevel::Unknown;
-    return JudgeHealth(m_state, limits, m_at).Level;
+    return JudgeHealth(m_state, limits, m_at, m_zone).Level;
 }
 
 QJsonObject HealthProbe::Report(const THealthLimits& limits) const
@@ -120,13 +133,13 @@ QJsonObject HealthProbe::Report(const THealthLimits& limits) const
     if (!m_problem.isEmpty()) {
         reasons.append(QStringLiteral("UNKNOWN: ") + m_problem);
     } else {
-        const THealthVerdict v = JudgeHealth(m_state, limits, m_at);
+        const THealthVerdict v = JudgeHealth(m_state, limits, m_at, m_zone);
         level = v.Level;
         for (const QString& r : v.Reasons)
             reasons.append(r);
     }
     o["status"] = QLatin1String(HealthLevelName(level));
     o["reasons"] = reasons;
-    o["readings"] = HealthReadings(m_state, m_at);
+    o["readings"] = HealthReadings(m_state, m_at, m_zone);
     return o;
 }

@@ -33,6 +33,9 @@ private:
     TDev* m_dev = nullptr;
     THeadlessDeviceForm* m_form = nullptr;
     TMaintenanceState m_state;
+    // The zone the receiver's clock reads in, from its general settings section.
+    std::optional<TReceiverZone> m_zone;
+    bool m_askedGeneral = false, m_hasGeneral = false;
     QTimer m_timeout;
     QTimer m_close;      // closes the link outside the packet handler that finished
     QTimer m_closeGuard; // leaves should the close never report
