@@ -1,5 +1,6 @@
 #include "logs/TCustomFTP.h"
 #include "link/CodePage.h"
+#include "link/ThreadPriority.h"
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
@@ -237,6 +238,7 @@ void TCustomFTP::DropGroup(int group)
 
 void TCustomFTP::Execute()
 {
+    LowerCurrentThreadPriority();
     while (!Terminated()) {
         if (m_connectRequest.exchange(false)) {
             {

@@ -1,5 +1,6 @@
 #include "logs/TSch.h"
 #include "link/TStatusPortScanner.h"
+#include "link/ThreadPriority.h"
 #include "link/TStatusReply.h"
 #include "link/Translate.h"
 #include "logs/DownloadLog.h"
@@ -57,6 +58,8 @@ void TSch::RequestStop()
 
 void TSch::Begin()
 {
+    // Storing many files at once must not take the cores from the windows.
+    LowerCurrentThreadPriority();
     m_scanner = std::make_unique<TStatusPortScanner>(this);
     m_scanner->SetTimeLimit(m_options.StatusTimeLimitMs);
     Report(true);
