@@ -1,7 +1,8 @@
 // The device window with its settings part on simulated receivers: the settings come after the
 // login and switch an RBDS receiver's window to percent, call letters and RBDS programme types;
 // the scheduler page fills, an edit is committed and a fresh retrieval shows it; the keep-alive
-// goes out while edits wait; the RF meters take the receiver's IF mute threshold.
+// goes out while edits wait and after five minutes the upload is offered (Cancel drops, OK
+// uploads); the RF meters take the receiver's IF mute threshold.
 #include "config/SettingsFields.h"
 #include "config/ui/SchedulerIcons.h"
 #include "config/ui/TDeviceSettingsPart.h"
@@ -152,6 +153,52 @@ TEST_F(DeviceSettings, LeavingTheSchedulerWithPendingEditsAsksFirst)
     EXPECT_EQ(form->pcMain->currentWidget(), form->tabMain);
     ASSERT_TRUE(WaitUntil([&] { return part->Store().AllReceived(); }, kWaitMs));
     EXPECT_EQ(SettingsFields::Get(part->Store(), "4.4", "mpx_max"), QJsonValue(90));
+}
+
+TEST_F(DeviceSettings, AutoSaveAsksAfterFiveMinutesCancelDropsOkUploads)
+{
+    ASSERT_NO_FATAL_FAILURE(StartLogger());
+    TSchedulerPage* page = part->Page();
+    qint64 now = 1000000;
+    part->Link().NowMs = [&now] { return now; };
+    const auto upload = [&] { return Snap().Received.value(SectionUploadChannel) + Snap().Received.value(SectionUpload1); };
+
+    // Cancel: the edit is dropped and the settings come again; nothing is sent.
+    page->SetEditable(true);
+    page->SelectChannel(2);
+    page->edMin[1]->setValue(33); // RF
+    ASSERT_TRUE(WaitUntil([&] { return page->lbAutoSave->text() == "Auto Save After: 05:00"; }, kWaitMs));
+    answer = fbCancel;
+    now += 300 * 1000;
+    ASSERT_TRUE(WaitUntil([&] { return !messages.empty(); }, kWaitMs));
+    EXPECT_EQ(messages.back().Text, "Upload Changes to Device Hill?");
+    ASSERT_TRUE(WaitUntil([&] { return part->Store().AllReceived() && !part->Store().AnyChanged(); }, kWaitMs));
+    EXPECT_EQ(SettingsFields::Get(part->Store(), "4.2", "rf_min"), QJsonValue(20));
+    EXPECT_EQ(upload(), 0);
+
+    // OK on a plan that is ambiguous (scheduler on, no channel active): the first channel is
+    // switched on and everything goes.
+    messages.clear();
+    page->SetEditable(true);
+    page->btnDeactivateAll->click();
+    page->cbScheduler->setChecked(true);
+    ASSERT_TRUE(WaitUntil([&] { return page->lbAutoSave->text() == "Auto Save After: 05:00"; }, kWaitMs));
+    answer = fbOK;
+    now += 300 * 1000;
+    ASSERT_TRUE(WaitUntil([&] { return !messages.empty(); }, kWaitMs));
+    const auto activeOnReceiver = [&] {
+        QList<int> active;
+        const auto snap = Snap();
+        for (int ch = 0; ch < 50; ++ch)
+            if (snap.Sections.value(QStringLiteral("4.%1").arg(ch)).at(15) & 1)
+                active << ch;
+        return active;
+    };
+    ASSERT_TRUE(WaitUntil([&] { return activeOnReceiver() == QList<int>{0}; }, kWaitMs));
+    EXPECT_NE(uint8_t(Snap().Sections.value("1")[4]) & 0x10, 0);
+    EXPECT_FALSE(part->Store().AnyChanged());
+    EXPECT_TRUE(WaitUntil([&] { return page->lbAutoSave->text().isEmpty(); }, kWaitMs)); // at the next tick
+    EXPECT_EQ(messages.size(), 1u);
 }
 
 TEST_F(DeviceSettings, RfMetersAreRedUpToTheIfMuteThresholdWhileTheMuteIsOn)
