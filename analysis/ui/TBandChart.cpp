@@ -9,6 +9,7 @@
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -38,6 +39,38 @@ QCPItemStraightLine* MakeCursor(QCustomPlot* chart, const char* name)
     line->setPen(QPen(QColor(0, 128, 0), 2));
     SetChartTag(line, kCursorTag);
     return line;
+}
+
+// Carriers a few hundred kHz apart would put their balloons on top of each other: a balloon
+// that covers one drawn before it goes to the nearest free height above or below it, inside the
+// plot; with no free place it stays where it was.
+QRectF ClearOfOthers(const QRectF& box, const QList<QRectF>& placed, const QRect& plot)
+{
+    const auto fits = [&](const QRectF& b) {
+        if (b.top() < plot.top() + 1 || b.bottom() > plot.bottom() - 1)
+            return false;
+        for (const QRectF& o : placed)
+            if (b.intersects(o))
+                return false;
+        return true;
+    };
+    if (fits(box))
+        return box;
+    std::vector<double> tops;
+    for (const QRectF& o : placed) {
+        if (o.right() < box.left() || o.left() > box.right())
+            continue;
+        tops.push_back(o.top() - 2 - box.height());
+        tops.push_back(o.bottom() + 2);
+    }
+    std::sort(tops.begin(), tops.end(), [&](double a, double b) { return std::abs(a - box.top()) < std::abs(b - box.top()); });
+    for (const double top : tops) {
+        QRectF moved = box;
+        moved.moveTop(top);
+        if (fits(moved))
+            return moved;
+    }
+    return box;
 }
 
 } // namespace
@@ -262,6 +295,7 @@ void TBandChart::DrawBalloons(QCPPainter* p)
             if (box.top() < plot.top() + 1)
                 box.moveTop(plot.top() + 1);
             box.moveLeft(std::max(double(plot.left() + 1), std::min(box.left(), double(plot.right() - width - 1))));
+            box = ClearOfOthers(box, m_boxes.values(), plot);
         }
         p->setPen(QPen(m_look.BalloonBorder, 1));
         p->drawLine(at, box.center());

@@ -181,8 +181,11 @@ protected:
     {
         page.resize(760, 330);
         page.show();
+        Scan({{90000, 55, 200}, {95500, 60, 200}, {104200, 45, 300}});
+    }
+    void Scan(const QList<TSimStation>& band)
+    {
         page.StartScan();
-        const QList<TSimStation> band = {{90000, 55, 200}, {95500, 60, 200}, {104200, 45, 300}};
         for (int f = 87000; f <= 108000;) {
             TScanDataPacket p;
             p.FirstKHz = f;
@@ -248,6 +251,22 @@ TEST_F(BandPageAlone, ADraggedBalloonStaysWhereItWasPutAndTheMarkerFollowsTheMou
     EXPECT_NEAR(page.Analyzer().Marker(), 100000, 50);
     double level = 0;
     EXPECT_TRUE(page.Analyzer().MarkerLevel(&level));
+}
+
+TEST_F(BandPageAlone, BalloonsOfNeighbouringCarriersStayClearOfEachOther)
+{
+    // The demo receiver's band: 98.5 and 101.1 MHz, 88.1 and 91.3 MHz sit close at this width.
+    Scan({{98500, 62, 200}, {88100, 48, 180}, {91300, 55, 220}, {94700, 40, 200}, {101100, 58, 260}, {104600, 51, 200},
+          {106900, 35, 150}});
+    ASSERT_EQ(VisiblePeaks(), 7);
+    const QList<QRectF> boxes = page.BandChart()->BalloonBoxes().values();
+    ASSERT_EQ(boxes.size(), 7);
+    const QRect plot = chart->axisRect()->rect();
+    for (int i = 0; i < boxes.size(); ++i) {
+        EXPECT_TRUE(QRectF(plot).contains(boxes[i])) << i;
+        for (int j = i + 1; j < boxes.size(); ++j)
+            EXPECT_FALSE(boxes[i].intersects(boxes[j])) << i << " and " << j;
+    }
 }
 
 } // namespace
