@@ -123,7 +123,15 @@ void TDeviceSettingsPart::Wire()
     m_link.OnRefresh = [this] { RefreshSchedulerView(); };
     // Sections being uploaded count as changed until the receiver has them; then "Upload
     // Changes" goes grey again.
-    m_link.Transfer().OnUploadDone = [this](const QStringList&) { RefreshSchedulerView(); };
+    m_link.Transfer().OnUploadDone = [this](const QStringList& notConfirmed) {
+        RefreshSchedulerView();
+        // A link lost mid-upload: the next connection starts from the receiver's bytes, so say
+        // which sections it never got.
+        if (!notConfirmed.isEmpty() && m_form.isVisible())
+            TDeviceFormServices::Get().MessageBox(
+                T("Upload interrupted, not confirmed by the receiver") + QStringLiteral(": ") + notConfirmed.join(QStringLiteral(", ")),
+                fmError, fbOK);
+    };
     m_link.OnAutoSaveLabel = [this](const QString& left) {
         m_page->SetAutoSaveText(left.isEmpty() ? QString() : T("Auto Save After") + QStringLiteral(": ") + left);
     };

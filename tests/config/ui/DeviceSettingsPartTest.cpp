@@ -201,6 +201,27 @@ TEST_F(DeviceSettings, AutoSaveAsksAfterFiveMinutesCancelDropsOkUploads)
     EXPECT_EQ(messages.size(), 1u);
 }
 
+TEST_F(DeviceSettings, LinkLostDuringAnUploadNamesTheSectionsNotConfirmed)
+{
+    ASSERT_NO_FATAL_FAILURE(StartLogger());
+    // Gaps long enough for the link to go between the channel and the general section.
+    part->Link().Transfer().SetTimes({600, 50, 2000, 5});
+    TSchedulerPage* page = part->Page();
+    page->SetEditable(true);
+    page->SelectChannel(2);
+    page->edMin[1]->setValue(33); // RF, channel 3
+    page->edChannelHoldTime->setValue(42);
+    page->btnUpload->click();
+    ASSERT_TRUE(WaitUntil([&] { return Snap().Received.value(SectionUploadChannel) == 1; }, kWaitMs));
+    form->GetDevice()->Disconnect();
+    ASSERT_TRUE(WaitUntil([&] { return !messages.empty(); }, kWaitMs));
+    EXPECT_EQ(messages.back().Text, "Upload interrupted, not confirmed by the receiver: 1");
+    EXPECT_EQ(messages.back().Kind, fmError);
+    EXPECT_EQ(Snap().Received.value(SectionUpload1), 0);
+    EXPECT_EQ(part->Store().Find("4.2")->Stored[2], 33);
+    EXPECT_EQ(uint8_t(part->Store().Find("1")->Stored[3]), 10); // as the receiver still has it
+}
+
 TEST_F(DeviceSettings, RfMetersAreRedUpToTheIfMuteThresholdWhileTheMuteIsOn)
 {
     ASSERT_NO_FATAL_FAILURE(StartLogger()); // the simulated receiver mutes below 15 dBuV
