@@ -1,7 +1,10 @@
 // FTP client throughput and log tree walking.
 // 1. A 100 MB log-like text file fetched over loopback from a real FTP server (pyftpdlib), by
-//    TCustomFTP (log-in and RETR in ASCII mode, as the receivers are asked) and by curl from the
-//    same server in the same run, in ASCII and in binary mode; best of three each.
+//    TCustomFTP and by curl from the same server in the same run, in ASCII mode (as the
+//    receivers are asked) and in binary mode; best of five each. In ASCII mode curl turns
+//    every CR LF into LF as it receives, which TCustomFTP does not, so the binary pair is the
+//    like-for-like comparison; curl runs once into /dev/null and once into a file in memory,
+//    as the client holds the whole file.
 // 2. One simulated receiver holding 365 daily files: the whole tree listed and every file
 //    fetched, reported as files per second.
 // Usage: bench_ftp [megabytes, default 100] [days, default 365]
@@ -86,10 +89,10 @@ QByteArray LogLines(int64_t size)
     return out;
 }
 
-double CurlSeconds(const QString& url)
+double CurlSeconds(const QString& url, const QString& out = QStringLiteral("/dev/null"))
 {
     QProcess curl;
-    curl.start(QStringLiteral("curl"), {QStringLiteral("-sS"), QStringLiteral("-o"), QStringLiteral("/dev/null"), QStringLiteral("-w"),
+    curl.start(QStringLiteral("curl"), {QStringLiteral("-sS"), QStringLiteral("-o"), out, QStringLiteral("-w"),
                                         QStringLiteral("%{time_total}"), url});
     if (!curl.waitForFinished(600000) || curl.exitCode() != 0)
         return -1;
@@ -114,33 +117,57 @@ void BigFile(int megabytes)
         return;
     }
     const double mb = double(size) / 1e6;
-    double ours = 1e9, curlAscii = 1e9, curlBinary = 1e9;
-    for (int run = 0; run < 3; ++run) {
+    // Log-in and fetch by our client, in seconds; < 0 on failure. binary: TYPE I queued after
+    // the log-in, so the server sends the file as it sends it to curl in binary mode.
+    const auto ours = [&](bool binary) {
         Client c(server.Port(), server.User(), server.Password());
         QElapsedTimer t;
         t.start();
         if (!c.LogIn()) {
             std::printf("log-in failed: %s\n", qPrintable(c.ftp->ErrorText()));
-            return;
+            return -1.0;
         }
+        if (binary)
+            c.ftp->QueueCommand("TYPE I");
         c.ftp->Retrieve(QStringLiteral("/big.log"), size);
-        if (!c.WaitTransfers(1) || c.incomplete) {
+        if (!c.WaitTransfers(1) || c.incomplete || c.lastData.size() != size) {
             std::printf("fetch failed: %s\n", qPrintable(c.ftp->ErrorText()));
-            return;
+            return -1.0;
         }
-        ours = std::min(ours, t.nsecsElapsed() / 1e9);
-        const QString url = QStringLiteral("ftp://%1:%2@127.0.0.1:%3/big.log").arg(server.User(), server.Password()).arg(server.Port());
-        const double a = CurlSeconds(url + QStringLiteral(";type=a"));
-        const double b = CurlSeconds(url);
-        if (a > 0)
-            curlAscii = std::min(curlAscii, a);
-        if (b > 0)
-            curlBinary = std::min(curlBinary, b);
+        return t.nsecsElapsed() / 1e9;
+    };
+    double oursAscii = 1e9, oursBinary = 1e9, curlAscii = 1e9, curlBinary = 1e9, curlMemory = 1e9;
+    // The client holds the whole file in memory for its one data event; curl into a file in
+    // memory pays for that much fresh memory too, curl into /dev/null does not.
+    const QString shm = QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm") : QDir::tempPath();
+    const QString memoryFile = shm + QStringLiteral("/qm-bench-ftp-%1.log").arg(QCoreApplication::applicationPid());
+    const QString url = QStringLiteral("ftp://%1:%2@127.0.0.1:%3/big.log").arg(server.User(), server.Password()).arg(server.Port());
+    for (int run = 0; run < 5; ++run) {
+        const double a = ours(false), b = ours(true);
+        if (a < 0 || b < 0)
+            return;
+        oursAscii = std::min(oursAscii, a);
+        oursBinary = std::min(oursBinary, b);
+        const double ca = CurlSeconds(url + QStringLiteral(";type=a"));
+        const double cb = CurlSeconds(url);
+        if (ca > 0)
+            curlAscii = std::min(curlAscii, ca);
+        if (cb > 0)
+            curlBinary = std::min(curlBinary, cb);
+        const double cm = CurlSeconds(url, memoryFile);
+        QFile::remove(memoryFile);
+        if (cm > 0)
+            curlMemory = std::min(curlMemory, cm);
     }
-    std::printf("%.0f MB file from pyftpdlib over loopback (log-in included, best of 3):\n", mb);
-    std::printf("  TCustomFTP, TYPE A   %7.3f s  %8.1f MB/s\n", ours, mb / ours);
-    std::printf("  curl, TYPE A         %7.3f s  %8.1f MB/s   -> client/curl %.2fx\n", curlAscii, mb / curlAscii, curlAscii / ours);
-    std::printf("  curl, TYPE I         %7.3f s  %8.1f MB/s   (binary mode, server uses sendfile)\n", curlBinary, mb / curlBinary);
+    std::printf("%.0f MB file from pyftpdlib over loopback (log-in included, best of 5):\n", mb);
+    std::printf("  TCustomFTP, TYPE A   %7.3f s  %8.1f MB/s   (as the receivers are asked)\n", oursAscii, mb / oursAscii);
+    std::printf("  curl, TYPE A         %7.3f s  %8.1f MB/s   -> client/curl %.2fx (curl also turns CR LF into LF)\n", curlAscii,
+                mb / curlAscii, curlAscii / oursAscii);
+    std::printf("  TCustomFTP, TYPE I   %7.3f s  %8.1f MB/s\n", oursBinary, mb / oursBinary);
+    std::printf("  curl, TYPE I         %7.3f s  %8.1f MB/s   -> client/curl %.2fx (same bytes and server path, into /dev/null)\n",
+                curlBinary, mb / curlBinary, curlBinary / oursBinary);
+    std::printf("  curl, TYPE I         %7.3f s  %8.1f MB/s   -> client/curl %.2fx (into a file in %s, held like the client's)\n",
+                curlMemory, mb / curlMemory, curlMemory / oursBinary, qPrintable(shm));
 }
 
 // Entries of an MS-DOS style listing: name and, for files, the size.
