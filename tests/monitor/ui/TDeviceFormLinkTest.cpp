@@ -131,9 +131,11 @@ TEST_F(DeviceFormLink, RefusalsAndUnreachableReceivers)
 }
 
 // The faults a receiver can show; the window reports what happened and connects again.
-// Cut packets are dropped one by one and the session carries on. A mis-framed stream finds its
-// frames again, unless a stray frame happens to read as a session packet (a refused login, a
-// wrong serial) and ends the session. Drops and stalls end the link.
+// Cut packets are dropped one by one and the session carries on. A mis-framed stream has no
+// marker to find its frames by: it stays mis-framed (the readings stop, or come back only if
+// the frames happen to line up again) until the next connection resets the automaton, unless a
+// stray frame reads as a session packet (a refused login, a wrong serial) and ends the session.
+// Drops and stalls end the link.
 enum class TFaultOutcome { CarriesOn, Ends, Either };
 
 struct TFaultCase {
@@ -164,12 +166,14 @@ TEST_P(DeviceFormFaults, WindowStaysUsable)
     QElapsedTimer loop;
     qint64 longest = 0;
     loop.start();
-    const bool ended = WaitUntil(
-        [&] {
-            longest = std::max(longest, loop.restart());
-            return StatusText().startsWith("Disconnected") || StatusText().startsWith("Device Hill caused");
-        },
-        f.Outcome == TFaultOutcome::Ends ? kWaitMs : 8000);
+    const auto endedNow = [&] {
+        longest = std::max(longest, loop.restart());
+        return StatusText().startsWith("Disconnected") || StatusText().startsWith("Device Hill caused");
+    };
+    // The fault comes with the receiver's next packet once it has sent After; how long that takes
+    // after the connect depends on the machine's load, so the outcome is watched from there.
+    ASSERT_TRUE(WaitUntil([&] { return endedNow() || Snap().PacketsSent >= f.After; }, kWaitMs)) << f.Name;
+    const bool ended = WaitUntil(endedNow, f.Outcome == TFaultOutcome::Ends ? kWaitMs : 5000);
     EXPECT_LT(longest, 2000) << f.Name;
     if (f.Outcome == TFaultOutcome::Ends) {
         ASSERT_TRUE(ended) << f.Name << ": " << StatusText().toStdString();
@@ -177,15 +181,20 @@ TEST_P(DeviceFormFaults, WindowStaysUsable)
     if (f.Outcome == TFaultOutcome::CarriesOn) {
         ASSERT_FALSE(ended) << StatusText().toStdString();
     }
-    if (!ended) {
+    if (!ended && f.Outcome == TFaultOutcome::Either) {
+        // Still mis-framed or lined up again by chance: the operator disconnects.
+        EXPECT_EQ(form->Session().AuthState(), asLoggedIn);
+        ASSERT_EQ(form->Panel->btnConnect->text(), "Disconnect");
+        form->Panel->btnConnect->click();
+    } else if (!ended) {
         EXPECT_EQ(form->Session().AuthState(), asLoggedIn);
         const int samples = form->Readings().Collector(mcRf).SampleCount();
         ASSERT_TRUE(WaitUntil([&] { return form->Readings().Collector(mcRf).SampleCount() > samples + 5; }, kWaitMs));
         EXPECT_TRUE(messages.empty()) << messages.front().Text.toStdString();
         return;
     }
-    ASSERT_TRUE(WaitUntil([&] { return form->Panel->btnConnect->isEnabled(); }, kWaitMs));
-    EXPECT_EQ(form->Panel->btnConnect->text(), "Connect");
+    ASSERT_TRUE(WaitUntil([&] { return form->Panel->btnConnect->isEnabled() && form->Panel->btnConnect->text() == "Connect"; }, kWaitMs))
+        << form->Panel->btnConnect->text().toStdString();
     if (f.Outcome == TFaultOutcome::Ends) {
         EXPECT_TRUE(messages.empty()) << messages.front().Text.toStdString();
     }
