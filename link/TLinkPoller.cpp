@@ -11,6 +11,12 @@ namespace {
 // the links served, and the work of a few thousand links fits in them with room to spare.
 constexpr int kThreads = 2;
 constexpr int kMaxEvents = 256;
+// After a pass that found sockets ready, the next one starts no sooner than this after it: the
+// links that become ready meanwhile are read in one pass and reach the main thread in one
+// batch. Without it, a busy station wakes this thread and the main thread once or twice per
+// chunk, and each wake costs more the busier the cores are. A chunk waits at most this long in
+// its socket (the connection thread of old polled every 10 ms); an idle link is read at once.
+constexpr auto kPassGap = std::chrono::milliseconds(1);
 } // namespace
 
 struct TLinkPoller::TSlot {
@@ -112,7 +118,9 @@ private:
         std::vector<epoll_event> events(kMaxEvents);
         std::vector<std::pair<std::shared_ptr<TSlot>, uint32_t>> fired;
         std::vector<std::shared_ptr<TSlot>> due;
+        TLinkWait::Clock::time_point nextPass{};
         for (;;) {
+            std::this_thread::sleep_until(nextPass);
             int timeout = -1;
             {
                 std::lock_guard lk(m_lock);
@@ -134,6 +142,7 @@ private:
                 return;
             fired.clear();
             due.clear();
+            const auto passStart = TLinkWait::Clock::now();
             {
                 std::lock_guard lk(m_lock);
                 for (int i = 0; i < n; ++i) {
@@ -158,6 +167,7 @@ private:
                         due.push_back(m_slots.find(t.id)->second);
                 }
             }
+            nextPass = fired.empty() ? TLinkWait::Clock::time_point{} : passStart + kPassGap;
             TLinkDelivery::TBatch batch;
             for (auto& [slot, revents] : fired)
                 OnFired(*slot, revents);
