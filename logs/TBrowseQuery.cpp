@@ -119,3 +119,14 @@ QVariant TBrowseQuery::Value(int row, const QString& name) const
     const int i = FieldIndex(name);
     return i < 0 ? QVariant() : Value(row, i);
 }
+
+int TBrowseQuery::FindRow(const QString& name, const QVariant& value) const
+{
+    const int field = FieldIndex(name);
+    if (field < 0 || value.isNull())
+        return -1;
+    for (int row = 0; row < RecordCount(); ++row)
+        if (Value(row, field) == value)
+            return row;
+    return -1;
+}

@@ -50,6 +50,8 @@ public:
     QVariant Value(int row, int field) const { return m_rows[size_t(row)][size_t(field)]; }
     QVariant Value(int row, const QString& name) const;
     QString Text(int row, const QString& name) const { return Value(row, name).toString(); }
+    // The first row whose field holds value; -1 when none does (or value is null).
+    int FindRow(const QString& name, const QVariant& value) const;
 
 private:
     FbDatabase& m_db;

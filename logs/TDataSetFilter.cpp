@@ -158,6 +158,21 @@ void TDataSetFilter::Refill()
         p.Adapter->EndUpdate();
 }
 
+void TDataSetFilter::Requery()
+{
+    if (!m_query || !m_active)
+        return;
+    const TWhereClause before = BuildWhere();
+    ApplyWhere(before, true);
+    Refill();
+    // A selected value whose rows went falls back to its AnyText; the rows follow the lists.
+    const TWhereClause after = BuildWhere();
+    if (after.Sql != before.Sql) {
+        ApplyWhere(after, true);
+        Refill();
+    }
+}
+
 void TDataSetFilter::ListClick(int part)
 {
     ApplyWhere(BuildWhere(), true);

@@ -52,6 +52,9 @@ public:
     TWhereClause BuildWhere();
     void ApplyWhere(const TWhereClause& where, bool open);
     void Refill();
+    // Reopens the query under the lists' selections and refills the lists, keeping each
+    // selection that still has rows: rows stored or deleted meanwhile show up.
+    void Requery();
 
     std::function<void(int count)> OnBeforeFill;
     std::function<void(int count, int row)> OnFillProgress;

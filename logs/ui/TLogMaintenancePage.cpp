@@ -246,12 +246,27 @@ void TLogMaintenancePage::ResetAndActivateFilter()
     AfterFill();
 }
 
+void TLogMaintenancePage::RefreshRows()
+{
+    if (Running() || m_suspended || !Usable() || !m_filter || !m_filter->Active())
+        return;
+    const int row = CurrentRow();
+    m_keepId = row >= 0 ? Db()->LogsM()->Value(row, QStringLiteral("ID")) : QVariant();
+    try {
+        m_filter->Requery();
+    } catch (const FbError& e) {
+        AddMessage(e.Message());
+    }
+    m_keepId = QVariant();
+}
+
 void TLogMaintenancePage::AfterFill()
 {
     TBrowseQuery* q = Usable() && m_filter && m_filter->Active() ? Db()->LogsM() : nullptr;
     m_model->SetQuery(q);
+    // The first row after every reopening; a refresh keeps the row the grid stood on.
     if (m_model->rowCount() > 0)
-        DBGridEh2->setCurrentIndex(m_model->index(0, 0));
+        DBGridEh2->setCurrentIndex(m_model->index(std::max(0, q->FindRow(QStringLiteral("ID"), m_keepId)), 0));
     lbRecordsM->setText(Tr("Records Found") + QStringLiteral(":") + QString::number(m_model->rowCount()));
     UpdateButtons();
 }

@@ -5,6 +5,7 @@
 // Each command runs on a worker thread while the page shows its progress and offers Cancel;
 // the window is asked (TLogMaintenanceHost) to stop downloads and hold Busy meanwhile.
 #include "logs/TMaintenanceTask.h"
+#include <QVariant>
 #include <QWidget>
 #include <memory>
 
@@ -33,6 +34,9 @@ public:
     void SetupFilter();
     void DeactivateFilter();
     void ResetAndActivateFilter();
+    // Rows were stored meanwhile (a download ended): the lists and the grid show them, keeping
+    // the operator's selections and current row. Nothing happens while a command runs.
+    void RefreshRows();
 
     void RunCleanup();
     void MergeEqualDevices();
@@ -86,4 +90,5 @@ private:
     RowsModel* m_model = nullptr;
     TMaintenanceWorker* m_worker = nullptr;
     bool m_suspended = false;
+    QVariant m_keepId; // the row a refresh keeps current
 };

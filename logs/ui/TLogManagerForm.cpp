@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTabWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -36,6 +37,10 @@ TLogManagerForm::TLogManagerForm(const QString& programDir, QWidget* parent)
     pcMain = new QTabWidget(this);
     pcMain->setObjectName(QStringLiteral("pcMain"));
     setCentralWidget(pcMain);
+    m_storedTimer = new QTimer(this);
+    m_storedTimer->setSingleShot(true);
+    m_storedTimer->setInterval(250);
+    connect(m_storedTimer, &QTimer::timeout, this, &TLogManagerForm::LogsStored);
 }
 
 TLogManagerForm::~TLogManagerForm()
@@ -107,6 +112,7 @@ QWidget* TLogManagerForm::NewViewerPage()
     connect(this, &TLogManagerForm::Hidden, viewer->CursorInfo(), &QWidget::hide);
     connect(this, &TLogManagerForm::FiltersOff, viewer, &TLogViewerPage::DeactivateFilter);
     connect(this, &TLogManagerForm::FiltersOn, viewer, &TLogViewerPage::ResetAndActivateFilter);
+    connect(this, &TLogManagerForm::LogsStored, viewer, &TLogViewerPage::RefreshRows);
     // While logs are collected nothing else may start; the viewer keeps its Cancel.
     connect(viewer, &TLogViewerPage::CollectingChanged, this, [this, viewer](bool busy) {
         for (int i = 0; i < pcMain->count(); ++i)
@@ -124,7 +130,9 @@ QWidget* TLogManagerForm::NewViewerPage()
 
 QWidget* TLogManagerForm::NewMaintenancePage()
 {
-    return TLogMaintenancePage::ForForm(*this, pcMain);
+    TLogMaintenancePage* page = TLogMaintenancePage::ForForm(*this, pcMain);
+    connect(this, &TLogManagerForm::LogsStored, page, &TLogMaintenancePage::RefreshRows);
+    return page;
 }
 
 QWidget* TLogManagerForm::NewPlaceholderPage(const QString& name)

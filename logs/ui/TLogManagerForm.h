@@ -11,6 +11,7 @@
 
 class QPainter;
 class QTabWidget;
+class QTimer;
 class TDMLogMgr;
 class TDev;
 class TDownloaderPage;
@@ -91,6 +92,8 @@ Q_SIGNALS:
     void SettingsApplied();
     // The window was hidden (the cursor info window goes with it).
     void Hidden();
+    // A download ended with files stored: the Viewer and Maintenance rows show them.
+    void LogsStored();
 
 protected:
     void hideEvent(QHideEvent* event) override;
@@ -113,6 +116,7 @@ private:
     TLogMgrSettings m_settings;
     bool m_busy = false;
     bool m_saved = false;
+    QTimer* m_storedTimer = nullptr; // jobs ending together refresh the rows once
     TChartPainter m_chartPainter;
     std::function<void()> m_openSettings;
     TDownloaderPage* m_downloader = nullptr;

@@ -14,7 +14,11 @@ void TLogManagerForm::ConnectJobs()
     connect(m_jobs.get(), &TSchList::JobStarted, this, [this](const TSchStatus& s) { m_downloader->AddRow(s.Serial, s.Caption); });
     connect(m_jobs.get(), &TSchList::JobChanged, this, &TLogManagerForm::ShowJob);
     // A finished job's row goes; the job itself is freed a second later.
-    connect(m_jobs.get(), &TSchList::JobFinished, this, [this](const TSchStatus& s) { m_downloader->RemoveRow(s.Serial); });
+    connect(m_jobs.get(), &TSchList::JobFinished, this, [this](const TSchStatus& s) {
+        m_downloader->RemoveRow(s.Serial);
+        if (s.Counts.Fetched > 0 && !m_storedTimer->isActive())
+            m_storedTimer->start();
+    });
     connect(m_jobs.get(), &TSchList::Message, m_downloader, &TDownloaderPage::AddMessage);
     connect(m_downloader, &TDownloaderPage::CancelSelectedClicked, this, &TLogManagerForm::CancelSelected);
     connect(m_downloader, &TDownloaderPage::CancelAllClicked, this, &TLogManagerForm::CancelAll);

@@ -286,12 +286,23 @@ void TLogViewerPage::ResetAndActivateFilter()
     AfterFill();
 }
 
+void TLogViewerPage::RefreshRows()
+{
+    if (!m_filter || !m_filter->Active() || !Usable() || m_collecting)
+        return;
+    const int row = CurrentRow();
+    m_keepId = row >= 0 ? m_dm->Logs()->Value(row, QStringLiteral("ID")) : QVariant();
+    Guarded([this] { m_filter->Requery(); });
+    m_keepId = QVariant();
+}
+
 void TLogViewerPage::AfterFill()
 {
     m_model->Reload();
-    // The grid stands on the first row after every reopening, as the query does.
+    // The grid stands on the first row after every reopening, as the query does; a refresh
+    // keeps the row it stood on.
     if (m_model->rowCount() > 0)
-        DBGridEh1->setCurrentIndex(m_model->index(0, 0));
+        DBGridEh1->setCurrentIndex(m_model->index(std::max(0, m_dm->Logs()->FindRow(QStringLiteral("ID"), m_keepId)), 0));
     RowChanged();
     btnAddAllToPreview->setEnabled(lbFilterDay->isEnabled() && lbFilterDay->currentRow() > 0);
 }
@@ -318,11 +329,17 @@ void TLogViewerPage::RowChanged()
     if (!any) {
         Label6->clear();
         Memo3->clear();
+        m_shownLog.clear();
         return;
     }
     TBrowseQuery* q = m_dm->Logs();
     Label6->setText(Tr("Selected") + QStringLiteral(": ") + q->Text(row, QStringLiteral("_NAME")) + QStringLiteral(" / ")
                     + q->Text(row, QStringLiteral("_DATE")) + QStringLiteral(" / ") + q->Text(row, QStringLiteral("FNAME")));
+    // The same stored file again (after a refresh): the text stays where the operator scrolled it.
+    const QString shown = q->Text(row, QStringLiteral("ID")) + u'/' + q->Text(row, QStringLiteral("MDTCR"));
+    if (shown == m_shownLog)
+        return;
+    m_shownLog = shown;
     TStoredLog log;
     try {
         log = m_dm->ReadLog(q->Value(row, QStringLiteral("ID")).toInt());
@@ -330,6 +347,8 @@ void TLogViewerPage::RowChanged()
         log.Error = e.Message();
     }
     Memo3->setPlainText(log.Ok() ? FromCodePage(log.Data) : log.Error);
+    if (!log.Ok())
+        m_shownLog.clear(); // read again next time
 }
 
 void TLogViewerPage::DayClicked()

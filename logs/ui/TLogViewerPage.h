@@ -7,6 +7,7 @@
 #include "logs/TLogMgrSettings.h"
 #include <QPointer>
 #include <QTimer>
+#include <QVariant>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -38,6 +39,9 @@ public:
     // of the query, then is reset and refilled.
     void DeactivateFilter();
     void ResetAndActivateFilter();
+    // Rows were stored meanwhile (a download ended): the lists and the grid show them, keeping
+    // the operator's selections and the row shown. Nothing happens while logs are collected.
+    void RefreshRows();
 
     // The record's visuals onto the chart (after the settings dialog, for instance).
     void ApplySettings();
@@ -125,6 +129,9 @@ private:
     std::vector<int32_t> m_pending;
     size_t m_pendingAt = 0;
     QTimer m_loadTimer;
+    // The row a refresh keeps current (its ID), and the stored log the text view shows.
+    QVariant m_keepId;
+    QString m_shownLog;
     QString m_contentTitle;
     QString m_receiver;
     QStringList m_content;

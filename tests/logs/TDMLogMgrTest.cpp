@@ -279,6 +279,47 @@ TEST_F(TDMLogMgrTest, CascadingFiltersWithParameters)
     EXPECT_EQ(dm.Logs()->Text(0, QStringLiteral("DNAME")), kHostile);
 }
 
+// Rows stored or deleted behind the lists' back: a requery shows them and keeps every
+// selection that still has rows; one whose rows went falls back to its "Any" item.
+TEST_F(TDMLogMgrTest, RequeryKeepsTheSelectionsThatStillHaveRows)
+{
+    TDMLogMgr dm(Location());
+    dm.StoreLog(Key(QStringLiteral("ABC12345"), 2013, 1, 5), QStringLiteral("Tower"), "a");
+    dm.StoreLog(Key(QStringLiteral("ZZZ"), 2013, 1, 5), QStringLiteral("Other"), "c");
+    TDataSetFilter f(dm.Logs());
+    f.AddPart(QStringLiteral("SERIAL"), std::make_unique<TListAdapter>(), QStringLiteral("Any Device"));
+    f.AddPart(QStringLiteral("DY"), std::make_unique<TListAdapter>(), QStringLiteral("Any Year"));
+    f.AddPart(QStringLiteral("DM"), std::make_unique<TListAdapter>(), QStringLiteral("Any Month"));
+    f.ResetLists();
+    f.SetActive(true);
+    ASSERT_TRUE(List(f, 0).Click(QStringLiteral("ABC12345")));
+    ASSERT_TRUE(List(f, 1).Click(QStringLiteral("2013")));
+    ASSERT_EQ(dm.Logs()->RecordCount(), 1);
+
+    dm.StoreLog(Key(QStringLiteral("ABC12345"), 2013, 2, 1), QStringLiteral("Tower"), "a");
+    dm.StoreLog(Key(QStringLiteral("ABC12345"), 2014, 1, 1), QStringLiteral("Tower"), "a");
+    dm.StoreLog(Key(QStringLiteral("NEW00001"), 2013, 1, 5), QStringLiteral("New"), "n");
+    f.Requery();
+    EXPECT_EQ(f.BuildWhere().Literal(), QStringLiteral("WHERE SERIAL='ABC12345' AND DY=2013"));
+    EXPECT_EQ(dm.Logs()->RecordCount(), 2);
+    // The lists hold what the selections let through.
+    EXPECT_EQ(Items(f, 0), (QStringList {QStringLiteral("Any Device"), QStringLiteral("ABC12345")}));
+    EXPECT_EQ(Items(f, 2), (QStringList {QStringLiteral("Any Month"), QStringLiteral("1"), QStringLiteral("2")}));
+    ASSERT_TRUE(List(f, 0).Click(QStringLiteral("Any Device")));
+    EXPECT_EQ(Items(f, 0), (QStringList {QStringLiteral("Any Device"), QStringLiteral("ABC12345"), QStringLiteral("NEW00001"), QStringLiteral("ZZZ")}));
+    ASSERT_TRUE(List(f, 0).Click(QStringLiteral("ABC12345")));
+
+    // The device's rows go: every row is shown again under "Any Device".
+    for (const int32_t id : {dm.Logs()->Value(0, QStringLiteral("ID")).toInt(), dm.Logs()->Value(1, QStringLiteral("ID")).toInt()})
+        dm.DeleteLog(id);
+    dm.DeleteLog(dm.FindLog(Key(QStringLiteral("ABC12345"), 2014, 1, 1)).ID);
+    f.Requery();
+    EXPECT_EQ(f.BuildWhere().Sql, QStringLiteral("WHERE 1=1"));
+    EXPECT_EQ(List(f, 0).ItemIndex(), 0);
+    EXPECT_EQ(dm.Logs()->RecordCount(), 2);
+    EXPECT_EQ(Items(f, 0), (QStringList {QStringLiteral("Any Device"), QStringLiteral("NEW00001"), QStringLiteral("ZZZ")}));
+}
+
 TEST_F(TDMLogMgrTest, HostileDeviceNamesFilterAndHarmNothing)
 {
     TDMLogMgr dm(Location());

@@ -1,10 +1,17 @@
 #include "logs/TDMLogMgr.h"
 #include "logs/TSchList.h"
 #include "logs/ui/TDownloaderPage.h"
+#include "logs/ui/TLogMaintenancePage.h"
 #include "logs/ui/TLogManagerForm.h"
+#include "logs/ui/TLogViewerPage.h"
 #include "SimLoggers.h"
 #include "registry/TempDatabases.h"
+#include "support/Ui.h"
+#include <QLabel>
 #include <QListWidget>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTableView>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
@@ -154,4 +161,61 @@ TEST_F(DownloaderJobs, CancelAllAndWaitLeavesNoJob)
     form->CancelAllAndWait();
     EXPECT_FALSE(form->JobsListed());
     EXPECT_EQ(page->RowCount(), 0);
+}
+
+// Logs stored by a download show up on the Viewer and Maintenance pages when it ends, without a
+// filter change; the operator's list selections, grid row and place in the text stay.
+TEST_F(DownloaderJobs, StoredLogsReachTheOtherPagesKeepingTheSelection)
+{
+    Open({Logger("LOG00007")});
+    QByteArray text;
+    for (int i = 0; i < 400; ++i)
+        text += "line " + QByteArray::number(i) + "\r\n";
+    // Two older days of the same receiver are stored already.
+    for (int day : {1, 2})
+        form->Db()->StoreLog(TLogKey {QStringLiteral("LOG00007"), 2012, 12, day, QString::asprintf("%.2d.log", day)}, QStringLiteral("Valley"), text);
+    auto* viewer = static_cast<TLogViewerPage*>(form->ViewerPage());
+    auto* maintenance = static_cast<TLogMaintenancePage*>(form->MaintenancePage());
+    viewer->ResetAndActivateFilter();
+    maintenance->ResetAndActivateFilter();
+    form->show();
+    form->pcMain->setCurrentWidget(viewer);
+    ASSERT_TRUE(qmtest::WaitExposed(form.get()));
+
+    // Viewer: every device, the second row read part-way. Maintenance: the receiver, its second row.
+    ASSERT_EQ(viewer->DBGridEh1->model()->rowCount(), 2);
+    viewer->SetCurrentRow(1);
+    const QString shown = viewer->Label6->text();
+    viewer->Memo3->verticalScrollBar()->setValue(200);
+    ASSERT_EQ(viewer->Memo3->verticalScrollBar()->value(), 200);
+    const QString valley = QStringLiteral("[LOG00007] Valley");
+    const auto found = maintenance->lbFilterDevice1->findItems(valley, Qt::MatchExactly);
+    ASSERT_EQ(found.size(), 1);
+    maintenance->lbFilterDevice1->setCurrentItem(found.first());
+    ASSERT_EQ(maintenance->DBGridEh2->model()->rowCount(), 2);
+    const auto rowText = [&] {
+        const QModelIndex i = maintenance->DBGridEh2->currentIndex();
+        return i.siblingAtColumn(1).data().toString() + u' ' + i.siblingAtColumn(2).data().toString();
+    };
+    maintenance->DBGridEh2->setCurrentIndex(maintenance->DBGridEh2->model()->index(1, 0));
+    const QString maintenanceRow = rowText();
+
+    auto dev = Device(QStringLiteral("Valley"), "LOG00007", holder->fleet->StatusPort(0));
+    ASSERT_EQ(form->DownloadDevice(dev.get(), 1), TSchList::srStarted);
+    ASSERT_TRUE(WaitUntil([&] { return viewer->DBGridEh1->model()->rowCount() == 5; }, 60000))
+        << viewer->DBGridEh1->model()->rowCount();
+    EXPECT_EQ(viewer->lbFilterDevice->currentRow(), 0);
+    EXPECT_FALSE(viewer->lbFilterYear->isEnabled()) << "off under Any Device";
+    EXPECT_EQ(viewer->lbRecords->text(), QStringLiteral("Records Found:5"));
+    EXPECT_EQ(viewer->Label6->text(), shown);
+    EXPECT_EQ(viewer->Memo3->verticalScrollBar()->value(), 200);
+
+    ASSERT_TRUE(WaitUntil([&] { return maintenance->DBGridEh2->model()->rowCount() == 5; }, 10000));
+    ASSERT_NE(maintenance->lbFilterDevice1->currentItem(), nullptr);
+    EXPECT_EQ(maintenance->lbFilterDevice1->currentItem()->text(), valley);
+    EXPECT_EQ(maintenance->lbRecordsM->text(), QStringLiteral("Records Found:5"));
+    EXPECT_EQ(rowText(), maintenanceRow);
+    EXPECT_TRUE(maintenance->btnRename->isEnabled());
+    EXPECT_TRUE(maintenance->lbFilterYear1->isEnabled());
+    EXPECT_EQ(maintenance->lbFilterYear1->count(), 3) << "2012 and 2013 under the receiver";
 }
