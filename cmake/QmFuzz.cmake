@@ -18,7 +18,7 @@ endforeach()
 # than it must. A parser in a higher folder is compiled into its own target instead
 # (QM_FUZZ_SOURCES_<name>, fuzz build only: the test build has it in qmcore).
 set(QM_FUZZ_LIBS qm_analysis qmsim)
-set(QM_FUZZ_SOURCES_log_lines ${CMAKE_SOURCE_DIR}/logs/LogLineParser.cpp)
+set(QM_FUZZ_SOURCES_log_lines ${CMAKE_SOURCE_DIR}/logs/LogLineParser.cpp ${CMAKE_SOURCE_DIR}/logs/TLogTexts.cpp)
 set(QM_FUZZ_SOURCES_settings ${CMAKE_SOURCE_DIR}/config/TRemoteSettings.cpp ${CMAKE_SOURCE_DIR}/config/SettingsDocument.cpp
     ${CMAKE_SOURCE_DIR}/config/SettingsFields.cpp ${CMAKE_SOURCE_DIR}/config/SettingsEntryRules.cpp)
 set(QM_FUZZ_SOURCES_ftp_replies ${CMAKE_SOURCE_DIR}/logs/TFTPReplyReader.cpp)

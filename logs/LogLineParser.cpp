@@ -38,6 +38,9 @@ constexpr std::array<TColumn, ColumnCount> BuildColumns()
 
 constexpr std::array<TColumn, ColumnCount> kColumns = BuildColumns();
 
+constexpr size_t kRadioTextMax = 64;
+constexpr size_t kTextMax = 255;
+
 // Every digit in order, other characters skipped; a "-" anywhere makes it negative.
 inline int32_t Digits(std::string_view t)
 {
@@ -150,11 +153,9 @@ bool StrictNumber(std::string_view line, size_t first, int& out)
     return true;
 }
 
-void ReadMarker(std::string_view line, TLogRecord& rec)
+void ReadMarker(std::string_view line, TLogRecord& rec, TLogTexts& texts)
 {
     rec.Kind = lkInterrupt;
-    // The text is the line without its first and last character, so it begins with the time.
-    rec.Text.Assign(line.size() >= 2 ? line.substr(1, line.size() - 2) : std::string_view());
     int h = 0, m = 0, s = 0;
     const bool numbers = StrictNumber(line, 1, h) && StrictNumber(line, 4, m) && StrictNumber(line, 7, s);
     if (numbers && ValidTime(h, m, s)) {
@@ -162,24 +163,26 @@ void ReadMarker(std::string_view line, TLogRecord& rec)
         rec.Minute = uint8_t(m);
         rec.Second = uint8_t(s);
         rec.TimeMs = TimeOf(h, m, s) + 50; // after a measurement of the same second
+        // The text is the line without its first and last character, so it begins with the time.
+        rec.Text = texts.Add(line.size() >= 2 ? line.substr(1, line.size() - 2) : std::string_view(), kTextMax);
         return;
     }
     rec.Kind = lkUnreadable;
     char msg[64];
     std::snprintf(msg, sizeof(msg), "Invalid marker time \"%.8s\"", std::string(line.substr(1, 8)).c_str());
-    rec.Text.Assign(msg);
+    rec.Text = texts.Add(msg, kTextMax);
 }
 
 // Columns up to the RDS flag; false when the line ends there (bad time or no RDS).
 template <class C>
-bool ReadSignal(const C& c, TLogRecord& rec)
+bool ReadSignal(const C& c, TLogRecord& rec, TLogTexts& texts)
 {
     const int32_t h = c.Number(0), m = c.Number(1), s = c.Number(2);
     if (!ValidTime(h, m, s)) {
         rec.Kind = lkUnreadable;
         char msg[80];
         std::snprintf(msg, sizeof(msg), "2: Invalid time of day %d:%d:%d", int(h), int(m), int(s));
-        rec.Text.Assign(msg);
+        rec.Text = texts.Add(msg, kTextMax);
         return false;
     }
     rec.Hour = uint8_t(h);
@@ -219,7 +222,7 @@ bool ReadSignal(const C& c, TLogRecord& rec)
 }
 
 template <class C>
-void ReadRds(const C& c, TLogRecord& rec)
+void ReadRds(const C& c, TLogRecord& rec, TLogTexts& texts)
 {
     rec.Rbds = c.Char(22, 1) == 'B';
     rec.RdsQuality = c.Number(23);
@@ -232,23 +235,24 @@ void ReadRds(const C& c, TLogRecord& rec)
     rec.TP = c.Char(30, 1) == 'n';
     rec.DI = uint8_t(c.Number(31));
     rec.RtFlag = c.Char(32);
-    rec.RadioText.Assign(c.Text(33));
+    rec.RadioText = texts.Add(c.Text(33), kRadioTextMax);
     rec.AfMethod = c.Char(34);
     rec.AfCount = c.Char(35) == 'N' ? 0 : uint8_t(c.Number(35));
-    rec.Text.Assign(Trim(c.Text(36)));
+    rec.Text = texts.Add(Trim(c.Text(36)), kTextMax);
 }
 
-void ReadMeasurement(std::string_view line, TLogRecord& rec)
+void ReadMeasurement(std::string_view line, TLogRecord& rec, TLogTexts& texts)
 {
     rec.Kind = lkMeasurement;
     // Whole lines take the unchecked reads; short ones see blanks past their end.
-    const bool rds = line.size() > size_t(kColumns[21].Last) ? ReadSignal(FullCut(line), rec) : ReadSignal(Cut(line), rec);
+    const bool rds = line.size() > size_t(kColumns[21].Last) ? ReadSignal(FullCut(line), rec, texts)
+                                                             : ReadSignal(Cut(line), rec, texts);
     if (!rds)
         return;
     if (line.size() > size_t(kColumns[ColumnCount - 2].Last))
-        ReadRds(FullCut(line), rec);
+        ReadRds(FullCut(line), rec, texts);
     else
-        ReadRds(Cut(line), rec);
+        ReadRds(Cut(line), rec, texts);
 }
 
 } // namespace
@@ -258,31 +262,31 @@ const std::array<TColumn, ColumnCount>& Columns()
     return kColumns;
 }
 
-bool ParseLine(std::string_view line, TLogRecord& rec)
+bool ParseLine(std::string_view line, TLogRecord& rec, TLogTexts& texts)
 {
     if (line.empty())
         return false;
     const char first = line.front();
     if (first == '@') {
         rec.Reset();
-        ReadMarker(line, rec);
+        ReadMarker(line, rec, texts);
         return true;
     }
     if (first < '0' || first > '9')
         return false;
     rec.Reset();
-    ReadMeasurement(line, rec);
+    ReadMeasurement(line, rec, texts);
     return true;
 }
 
-size_t ParseBuffer(std::string_view bytes, std::vector<TLogRecord>& out)
+size_t ParseBuffer(std::string_view bytes, std::vector<TLogRecord>& out, TLogTexts& texts)
 {
     size_t lines = 0;
     ForEachLine(bytes, [&](std::string_view line) {
         ++lines;
         // Parsed in place: a record is large next to its line.
         out.emplace_back();
-        if (!ParseLine(line, out.back()))
+        if (!ParseLine(line, out.back(), texts))
             out.pop_back();
     });
     return lines;

@@ -4,6 +4,7 @@
 // is a header or comment. GUI-free and allocation-free per line, so it can be fuzzed and
 // benchmarked on its own.
 #include "logs/TLogRecord.h"
+#include "logs/TLogTexts.h"
 #include <array>
 #include <cstring>
 #include <string_view>
@@ -23,10 +24,10 @@ struct TColumn {
 // The columns cut out of Template once.
 const std::array<TColumn, ColumnCount>& Columns();
 
-// Reads one line (without its CR LF) into rec. False when the line is no record at all
-// (empty, header, comment); otherwise rec is a measurement, an interrupt marker or, when its
-// time cannot be read, an unreadable line with the reason in Text.
-bool ParseLine(std::string_view line, TLogRecord& rec);
+// Reads one line (without its CR LF) into rec, its long texts into texts. False when the line
+// is no record at all (empty, header, comment); otherwise rec is a measurement, an interrupt
+// marker or, when its time cannot be read, an unreadable line with the reason in Text.
+bool ParseLine(std::string_view line, TLogRecord& rec, TLogTexts& texts);
 
 // Calls f(line) for every non-empty piece of bytes between CR LF pairs; a lone CR or LF is
 // part of its line.
@@ -53,8 +54,9 @@ void ForEachLine(std::string_view bytes, F&& f)
         f(std::string_view(start, size_t(end - start)));
 }
 
-// Parses every line of bytes, appending the records in file order; returns the number of lines.
-size_t ParseBuffer(std::string_view bytes, std::vector<TLogRecord>& out);
+// Parses every line of bytes, appending the records in file order and their long texts to
+// texts; returns the number of lines.
+size_t ParseBuffer(std::string_view bytes, std::vector<TLogRecord>& out, TLogTexts& texts);
 
 // Display names of the coded columns.
 const char* AlarmStateName(int state); // "Off", "Idle", "T-Out", "Active", "Recov."

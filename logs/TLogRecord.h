@@ -1,6 +1,8 @@
 #pragma once
-// One parsed line of a receiver's daily log file, or a marker. Fixed size, texts kept as the
-// file's 8-bit bytes, so a day's worth of records sits in one flat list without allocations.
+// One parsed line of a receiver's daily log file, or a marker. Fixed size and small, so a day's
+// worth of records sits in one flat list: the short RDS texts are kept inside, the radiotext and
+// the long text point into the TLogTexts the records were parsed with. All texts are the file's
+// 8-bit bytes.
 #include "link/CodePage.h"
 #include <QByteArray>
 #include <QString>
@@ -26,6 +28,16 @@ struct TShortText {
     QString Text() const { return FromCodePage(Bytes()); }
 };
 
+// A text kept in a TLogTexts, valid while that store lives.
+struct TLogText {
+    const char* Data = "";
+    uint16_t Len = 0;
+
+    std::string_view View() const { return std::string_view(Data, Len); }
+    QByteArray Bytes() const { return QByteArray(Data, Len); }
+    QString Text() const { return FromCodePage(Bytes()); }
+};
+
 enum TLogRecordKind : int32_t {
     lkMeasurement = 0,
     lkInterrupt = 1,
@@ -34,8 +46,7 @@ enum TLogRecordKind : int32_t {
 };
 
 struct TLogRecord {
-    // Texts beyond their length are left unset: a record is written once per log line, and
-    // clearing the 350 bytes of text space each time would cost more than reading the line.
+    // Short texts beyond their length are left unset: a record is written once per log line.
     TLogRecord() {}
     void Reset()
     {
@@ -47,11 +58,12 @@ struct TLogRecord {
         LeftAverage = RightAverage = LeftPeak = RightPeak = LeftMinimum = RightMinimum = 0;
         Multipath = RdsQuality = Ber = 0;
         Stereo = RdsPresent = Rbds = 0;
-        PI.Len = PS.Len = PTY.Len = RadioText.Len = Text.Len = 0;
+        PI.Len = PS.Len = PTY.Len = 0;
         Music = TA = TP = DI = 0;
         RtFlag = AfMethod = ' ';
         AfCount = 0;
         TimeMs = 0;
+        RadioText = Text = TLogText {};
     }
 
     int32_t Kind = lkMeasurement;
@@ -73,13 +85,14 @@ struct TLogRecord {
     uint8_t Music = 0, TA = 0, TP = 0;
     uint8_t DI = 0;
     char RtFlag = ' ';
-    TShortText<64> RadioText;
     char AfMethod = ' ';
     uint8_t AfCount = 0;
-    // AF list for measurements, marker text for markers, the error for unreadable lines.
-    TShortText<255> Text;
     // Milliseconds since midnight; end-of-file markers may lie just past the day's end.
     int32_t TimeMs = 0;
+    TLogText RadioText; // at most 64 bytes
+    // AF list for measurements, marker text for markers, the error for unreadable lines; at
+    // most 255 bytes.
+    TLogText Text;
 
     QTime Time() const { return QTime::fromMSecsSinceStartOfDay(TimeMs % 86400000); }
     bool IsMarker() const { return Kind == lkInterrupt || Kind == lkEndOfFile; }

@@ -32,6 +32,7 @@ void TMultiLogCollector::Clear()
     m_queue.clear();
     m_records.clear();
     m_records.shrink_to_fit();
+    m_texts.clear();
     m_frequencies.clear();
     m_byFrequency.clear();
     m_markers.clear();
@@ -124,6 +125,8 @@ void TMultiLogCollector::ReadFile(const TFileDescriptor& file)
     m_state = csRead;
 
     std::vector<TLogRecord> read;
+    read.reserve(size_t(lineCount) + 1);
+    TLogTexts texts;
     std::vector<int32_t> newFrequencies;
     TLogRecord rec;
     int32_t lastTime = -1;
@@ -132,7 +135,7 @@ void TMultiLogCollector::ReadFile(const TFileDescriptor& file)
             break;
         if (i % 100 == 0)
             Q_EMIT Progress(queued, file.Name, lineCount, i);
-        if (!LogLineParser::ParseLine(lines[size_t(i)], rec))
+        if (!LogLineParser::ParseLine(lines[size_t(i)], rec, texts))
             continue;
         read.push_back(rec);
         if (rec.Kind != lkUnreadable)
@@ -145,7 +148,7 @@ void TMultiLogCollector::ReadFile(const TFileDescriptor& file)
     if (!read.empty()) {
         TLogRecord eof;
         eof.Kind = lkEndOfFile;
-        eof.Text.Assign(std::string_view(("End of " + ToCodePage(file.Name)).constData()));
+        eof.Text = texts.Add(std::string_view(("End of " + ToCodePage(file.Name)).constData()), 255);
         // After the file's last readable line; a file of unreadable lines only ends at midnight.
         eof.TimeMs = std::max(lastTime, 0) + 100;
         eof.Hour = uint8_t(eof.TimeMs / 3600000 % 24);
@@ -155,6 +158,7 @@ void TMultiLogCollector::ReadFile(const TFileDescriptor& file)
     }
     std::lock_guard<std::mutex> g(m_lock);
     m_records.insert(m_records.end(), read.begin(), read.end());
+    m_texts.push_back(std::move(texts)); // the blocks stay where the records point
     for (int32_t f : newFrequencies)
         if (std::find(m_frequencies.begin(), m_frequencies.end(), f) == m_frequencies.end())
             m_frequencies.push_back(f);

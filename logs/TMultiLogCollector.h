@@ -3,6 +3,7 @@
 // markers, and answers the viewer's questions about it. Several days lie over one another on
 // one 24-hour axis. Files are queued from the main thread; the list may be read once Done.
 #include "logs/TLogRecord.h"
+#include "logs/TLogTexts.h"
 #include <QByteArray>
 #include <QObject>
 #include <QPointF>
@@ -45,7 +46,8 @@ public:
     // Runs the caller's event loop (progress arrives there) until Done; false on timeout.
     bool WaitDone(int timeoutMs);
 
-    // Valid once Done; the record pointers stay valid until Clear, AddFile or Start.
+    // Valid once Done; the record pointers stay valid until Clear, AddFile or Start, the
+    // records' texts (in copies too) until Clear.
     int FrequencyCount() const;
     int Frequency(int i) const; // 0 when out of range
     int RecordCount(int f) const;
@@ -76,6 +78,7 @@ private:
     std::condition_variable m_wake;
     std::vector<TFileDescriptor> m_queue;
     std::vector<TLogRecord> m_records;
+    std::vector<TLogTexts> m_texts; // one per file read; the records' texts
     std::vector<int32_t> m_frequencies;
     std::vector<std::vector<uint32_t>> m_byFrequency; // record indexes per frequency, time order
     std::vector<uint32_t> m_markers;

@@ -81,12 +81,14 @@ int main(int argc, char** argv)
     double best = 1e9, bestCount = 1e9, bestWc = 1e9;
     size_t lines = 0, records = 0;
     std::vector<TLogRecord> out;
+    TLogTexts texts;
     for (int run = 0; run < kRuns; ++run) {
         out.clear();
         out.reserve(size_t(bytes.size() / 200));
+        texts.Clear();
         QElapsedTimer t;
         t.start();
-        lines = LogLineParser::ParseBuffer(std::string_view(bytes.constData(), size_t(bytes.size())), out);
+        lines = LogLineParser::ParseBuffer(std::string_view(bytes.constData(), size_t(bytes.size())), out, texts);
         best = std::min(best, double(t.nsecsElapsed()) / 1e9);
         records = out.size();
 
@@ -94,8 +96,10 @@ int main(int argc, char** argv)
         t.restart();
         size_t used = 0;
         TLogRecord rec;
+        TLogTexts scratch;
         LogLineParser::ForEachLine(std::string_view(bytes.constData(), size_t(bytes.size())), [&](std::string_view l) {
-            used += LogLineParser::ParseLine(l, rec) ? size_t(rec.Frequency & 1) + 1 : 0;
+            scratch.Clear();
+            used += LogLineParser::ParseLine(l, rec, scratch) ? size_t(rec.Frequency & 1) + 1 : 0;
         });
         bestCount = std::min(bestCount, double(t.nsecsElapsed()) / 1e9);
         if (used == 0)

@@ -148,8 +148,9 @@ int main(int argc, char** argv)
             QElapsedTimer t;
             t.start();
             std::vector<TLogRecord> records;
+            TLogTexts texts;
             for (const QByteArray& file : month)
-                LogLineParser::ParseBuffer(std::string_view(file.constData(), size_t(file.size())), records);
+                LogLineParser::ParseBuffer(std::string_view(file.constData(), size_t(file.size())), records, texts);
             best.parse = std::min(best.parse, Ms(t));
         }
 

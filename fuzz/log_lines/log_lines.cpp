@@ -51,7 +51,8 @@ QM_FUZZ_TARGET(log_lines)
 {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     std::vector<TLogRecord> records;
-    const size_t lines = LogLineParser::ParseBuffer(bytes, records);
+    TLogTexts texts;
+    const size_t lines = LogLineParser::ParseBuffer(bytes, records, texts);
     const std::vector<std::string_view> want = Lines(bytes);
     QM_FUZZ_CHECK(lines == want.size());
     // Records come in file order: one per measurement or marker line, none for the others.
@@ -63,8 +64,9 @@ QM_FUZZ_TARGET(log_lines)
         QM_FUZZ_CHECK(next < records.size());
         CheckRecord(records[next]);
         TLogRecord again;
-        QM_FUZZ_CHECK(LogLineParser::ParseLine(line, again));
+        QM_FUZZ_CHECK(LogLineParser::ParseLine(line, again, texts));
         QM_FUZZ_CHECK(again.Kind == records[next].Kind && again.TimeMs == records[next].TimeMs);
+        QM_FUZZ_CHECK(again.Text.View() == records[next].Text.View() && again.RadioText.View() == records[next].RadioText.View());
         ++next;
     }
     QM_FUZZ_CHECK(next == records.size());

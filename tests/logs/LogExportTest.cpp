@@ -12,7 +12,7 @@ namespace {
 TLogRecord Parse(const std::string& line)
 {
     TLogRecord r;
-    EXPECT_TRUE(LogLineParser::ParseLine(line, r));
+    EXPECT_TRUE(LogLineParser::ParseLine(line, r, ParsedTexts()));
     return r;
 }
 

@@ -10,7 +10,7 @@ namespace {
 TLogRecord Parse(const std::string& line, bool expectRecord = true)
 {
     TLogRecord r;
-    EXPECT_EQ(LogLineParser::ParseLine(line, r), expectRecord) << line;
+    EXPECT_EQ(LogLineParser::ParseLine(line, r, ParsedTexts()), expectRecord) << line;
     return r;
 }
 
@@ -250,7 +250,7 @@ TEST(LogLineParser, LinesAreCutAtCrLfOnly)
 
     std::vector<TLogRecord> out;
     const std::string file = "Header\r\n" + Line(TypicalColumns()) + "\r\n@10:20:30 x!\r\n\r\nfooter";
-    EXPECT_EQ(LogLineParser::ParseBuffer(file, out), 4u);
+    EXPECT_EQ(LogLineParser::ParseBuffer(file, out, ParsedTexts()), 4u);
     ASSERT_EQ(out.size(), 2u);
     EXPECT_EQ(out[0].Kind, lkMeasurement);
     EXPECT_EQ(out[1].Kind, lkInterrupt);

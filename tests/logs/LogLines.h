@@ -1,12 +1,20 @@
 #pragma once
 // Log lines built column by column at the receiver's documented positions (1-based, inclusive),
 // independent of the parser's own column table.
+#include "logs/TLogTexts.h"
 #include <QByteArray>
 #include <map>
 #include <string>
 #include <utility>
 
 namespace logtest {
+
+// Where the records the tests parse keep their long texts, for the whole run.
+inline TLogTexts& ParsedTexts()
+{
+    static TLogTexts texts;
+    return texts;
+}
 
 inline const std::pair<int, int> kPositions[37] = {
     {1, 2}, {4, 5}, {7, 8}, {10, 13}, {15, 20}, {22, 27}, {29, 33}, {35, 38}, {40, 44}, {46, 50},

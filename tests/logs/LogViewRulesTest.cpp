@@ -33,7 +33,7 @@ struct Collected {
 TLogRecord Parse(const QByteArray& line)
 {
     TLogRecord r;
-    EXPECT_TRUE(LogLineParser::ParseLine(std::string_view(line.constData(), size_t(line.size())), r));
+    EXPECT_TRUE(LogLineParser::ParseLine(std::string_view(line.constData(), size_t(line.size())), r, ParsedTexts()));
     return r;
 }
 

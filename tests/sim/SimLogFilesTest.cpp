@@ -155,8 +155,9 @@ TEST(SimLogFiles, TheProgramsParserReadsBackEveryLineOfADay)
     const QDateTime now(QDate(2013, 1, 6), QTime(18, 0));
     files.AddRestart(QDateTime(now.date(), QTime(7, 0, 1)));
     std::vector<TLogRecord> records;
+    TLogTexts texts;
     const QByteArray day = files.DayFile(now.date(), now);
-    LogLineParser::ParseBuffer(std::string_view(day.constData(), size_t(day.size())), records);
+    LogLineParser::ParseBuffer(std::string_view(day.constData(), size_t(day.size())), records, texts);
     int measured = 0, markers = 0;
     for (const TLogRecord& r : records) {
         ASSERT_NE(r.Kind, lkUnreadable) << r.Text.Bytes().constData();

@@ -53,8 +53,9 @@ TEST(LogsToolSim, SimulatedReceiverDaysImportAndOneDayExports)
                                    QStringLiteral("2013-02-02"), QStringLiteral("--out"), csv} + dir),
               0);
     std::vector<TLogRecord> expected;
+    TLogTexts texts;
     const QByteArray day = files.DayFile(QDate(2013, 2, 2), now);
-    LogLineParser::ParseBuffer(std::string_view(day.constData(), size_t(day.size())), expected);
+    LogLineParser::ParseBuffer(std::string_view(day.constData(), size_t(day.size())), expected, texts);
     ASSERT_GT(expected.size(), 250u) << "a day of lines every five minutes";
 
     QFile f(csv);

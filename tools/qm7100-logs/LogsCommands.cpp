@@ -138,7 +138,8 @@ int Export(const QString& dir, const LogSelection& sel, const ExportArgs& args)
                 continue;
             }
             std::vector<TLogRecord> recs;
-            LogLineParser::ParseBuffer(std::string_view(log.Data.constData(), size_t(log.Data.size())), recs);
+            TLogTexts texts;
+            LogLineParser::ParseBuffer(std::string_view(log.Data.constData(), size_t(log.Data.size())), recs, texts);
             std::stable_sort(recs.begin(), recs.end(), [](const TLogRecord& a, const TLogRecord& b) { return a.TimeMs < b.TimeMs; });
             const LogExport::TSource source {log.Key.Serial, log.DeviceName, QDate(log.Key.Year, log.Key.Month, log.Key.Day), log.Key.FileName};
             for (const TLogRecord& r : recs) {

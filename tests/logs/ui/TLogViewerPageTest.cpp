@@ -295,7 +295,8 @@ TEST_F(LogViewerTest, CursorInfoShowsTheRecordAndRecodesRds)
     v.Rf = 54.5;
     const QByteArray line = TSimLogFiles::MeasurementLine(v);
     TLogRecord r;
-    ASSERT_TRUE(LogLineParser::ParseLine(std::string_view(line.constData(), size_t(line.size())), r));
+    TLogTexts texts;
+    ASSERT_TRUE(LogLineParser::ParseLine(std::string_view(line.constData(), size_t(line.size())), r, texts));
     TCursorInfoForm& info = *page->CursorInfo();
     info.ShowRecord(r);
     EXPECT_EQ(info.windowTitle(), QStringLiteral("Cursor Info: 08:30:00"));
