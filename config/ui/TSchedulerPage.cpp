@@ -353,8 +353,13 @@ void TSchedulerPage::RefreshSchedulerView()
         for (int c = 0; c < cells.size(); ++c)
             Channels->SetCell(c, i, cells[c]);
     }
+    // The editor shows the selected channel as the store holds it now: filled at the first
+    // complete delivery, and never left with edits a reset dropped.
+    if (Ready() && sgChannels->currentRow() != m_selected)
+        sgChannels->setCurrentCell(m_selected, 0);
     m_loading = was;
     SetEditable(m_editable);
+    ShowSelectedChannel();
 }
 
 void TSchedulerPage::ShowSelectedChannel()

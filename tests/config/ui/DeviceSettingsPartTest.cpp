@@ -19,6 +19,7 @@
 #include "monitor/ui/TRdsPage.h"
 #include "monitor/ui/TTuningPanel.h"
 #include <QCheckBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -76,6 +77,10 @@ TEST_F(DeviceSettings, SchedulerPageFillsEditsCommitAndReadBack)
     EXPECT_EQ(form->RbdsMode(), false);
     EXPECT_EQ(form->UnitText(), "kHz");
     EXPECT_FALSE(page->btnUpload->isEnabled());
+    // The editor holds the first channel from the start, not values of no channel.
+    EXPECT_EQ(page->gbChannel->title(), "Channel [ 01 ]");
+    EXPECT_DOUBLE_EQ(page->edChFreq->value(), 98.5);
+    EXPECT_EQ(page->sgChannels->currentRow(), 0);
 
     // Edit channel 3's RF minimum and the hold time through the page's controls.
     form->pcMain->setCurrentWidget(form->tabScheduler);
@@ -174,6 +179,7 @@ TEST_F(DeviceSettings, AutoSaveAsksAfterFiveMinutesCancelDropsOkUploads)
     EXPECT_EQ(messages.back().Text, "Upload Changes to Device Hill?");
     ASSERT_TRUE(WaitUntil([&] { return part->Store().AllReceived() && !part->Store().AnyChanged(); }, kWaitMs));
     EXPECT_EQ(SettingsFields::Get(part->Store(), "4.2", "rf_min"), QJsonValue(20));
+    EXPECT_EQ(page->edMin[1]->value(), 20); // the editor drops it too
     EXPECT_EQ(upload(), 0);
 
     // OK on a plan that is ambiguous (scheduler on, no channel active): the first channel is
