@@ -1,6 +1,7 @@
 #pragma once
 // CPU time of another process, read from /proc, for benchmarks that measure a child program.
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
 #include <QList>
 #include <QString>
@@ -31,6 +32,25 @@ inline int ProcessThreads(qint64 pid)
         if (line.startsWith("Threads:"))
             return line.mid(8).trimmed().toInt();
     return 0;
+}
+
+// Times the threads of the process have gone to sleep and been woken again (voluntary context
+// switches, over the threads alive now); -1 when it is gone.
+inline qint64 ProcessWakes(qint64 pid)
+{
+    const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
+    if (!tasks.exists())
+        return -1;
+    qint64 wakes = 0;
+    for (const QString& tid : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile f(tasks.filePath(tid + QStringLiteral("/status")));
+        if (!f.open(QIODevice::ReadOnly))
+            continue;
+        for (const QByteArray& line : f.readAll().split('\n'))
+            if (line.startsWith("voluntary_ctxt_switches:"))
+                wakes += line.mid(24).trimmed().toLongLong();
+    }
+    return wakes;
 }
 
 } // namespace qmbench

@@ -1,7 +1,9 @@
 // qm7100-monitor --fleet against one qm7100-sim: the monitor's CPU share, its thread count and
 // its p99 handling delay (chunk read by the link -> its packets handled on the main thread)
 // with 200 and with 1000 receivers streaming 10 measurements a second, in one run, and how the
-// CPU grows from the first size to the last (linear growth: the ratio of the sizes).
+// CPU grows from the first size to the last (linear growth: the ratio of the sizes). Thread
+// wakes per measurement show how well the link batches: each wake costs more the busier the
+// cores, so their count per measurement must not grow with the fleet.
 // Both programs run as child processes; CPU is read from /proc/<pid>/stat over a fixed window
 // that starts once every session is logged in and has settled. With --baseline, another build's
 // programs run each size right before this build's, so both meet the same machine load.
@@ -33,6 +35,7 @@ struct Result {
     double monitorCpu = 0;   // share of one core
     double simCpu = 0;
     int monitorThreads = 0;
+    double monitorWakes = 0; // per second, all threads
     double wallSeconds = 0;
     int loggedIn = 0;
     double packetsPerSecond = 0, measurementsPerSecond = 0;
@@ -120,12 +123,14 @@ Result Run(const QString& bin, int receivers, int seconds, int settle)
     measuring = true;
     const double mon0 = qmbench::ProcessCpuSeconds(monitor.processId());
     const double sim0 = qmbench::ProcessCpuSeconds(sim.processId());
+    const qint64 wakes0 = qmbench::ProcessWakes(monitor.processId());
     QElapsedTimer wall;
     wall.start();
     qmbench::Spin(seconds * 1000);
     const double mon1 = qmbench::ProcessCpuSeconds(monitor.processId());
     const double sim1 = qmbench::ProcessCpuSeconds(sim.processId());
     r.monitorThreads = qmbench::ProcessThreads(monitor.processId());
+    const qint64 wakes1 = qmbench::ProcessWakes(monitor.processId());
     r.wallSeconds = wall.elapsed() / 1000.0;
     measuring = false;
     monitor.terminate(); // SIGTERM: the monitor writes its total line and closes its sessions
@@ -139,6 +144,7 @@ Result Run(const QString& bin, int receivers, int seconds, int settle)
     }
     r.monitorCpu = (mon1 - mon0) / r.wallSeconds;
     r.simCpu = (sim1 - sim0) / r.wallSeconds;
+    r.monitorWakes = wakes0 >= 0 && wakes1 >= wakes0 ? double(wakes1 - wakes0) / r.wallSeconds : 0;
     r.loggedIn = total.value(QStringLiteral("logged_in")).toInt();
     r.packetsPerSecond = total.value(QStringLiteral("packets_per_s")).toDouble();
     r.measurementsPerSecond = total.value(QStringLiteral("measurements_per_s")).toDouble();
@@ -151,9 +157,11 @@ Result Run(const QString& bin, int receivers, int seconds, int settle)
 
 void Print(const char* build, const Result& r)
 {
-    std::printf("%s%4d receivers: %d logged in; monitor CPU %6.2f%% of one core, %d threads; handling delay p50 %.3f ms, "
-                "p99 %.3f ms (worst second %.3f), max %.3f ms; %.0f packets/s, %.0f measurements/s; simulator CPU %.1f%%\n",
-                build, r.receivers, r.loggedIn, 100.0 * r.monitorCpu, r.monitorThreads, r.p50, r.p99, r.worstSecondP99, r.max,
+    std::printf("%s%4d receivers: %d logged in; monitor CPU %6.2f%% of one core, %d threads, %.2f thread wakes per measurement; "
+                "handling delay p50 %.3f ms, p99 %.3f ms (worst second %.3f), max %.3f ms; %.0f packets/s, %.0f measurements/s; "
+                "simulator CPU %.1f%%\n",
+                build, r.receivers, r.loggedIn, 100.0 * r.monitorCpu, r.monitorThreads,
+                r.measurementsPerSecond > 0 ? r.monitorWakes / r.measurementsPerSecond : 0.0, r.p50, r.p99, r.worstSecondP99, r.max,
                 r.packetsPerSecond, r.measurementsPerSecond, 100.0 * r.simCpu);
     std::fflush(stdout);
 }
