@@ -42,8 +42,9 @@ QCPItemStraightLine* MakeCursor(QCustomPlot* chart, const char* name)
 }
 
 // Carriers a few hundred kHz apart would put their balloons on top of each other: a balloon
-// that covers one drawn before it goes to the nearest free height above or below it, inside the
-// plot; with no free place it stays where it was.
+// that covers one drawn before it goes up above it, nearest first, and only when the plot has
+// no room there down below it (where it may hide the tip of its own carrier); with no free
+// place at all it stays where it was.
 QRectF ClearOfOthers(const QRectF& box, const QList<QRectF>& placed, const QRect& plot)
 {
     const auto fits = [&](const QRectF& b) {
@@ -56,20 +57,22 @@ QRectF ClearOfOthers(const QRectF& box, const QList<QRectF>& placed, const QRect
     };
     if (fits(box))
         return box;
-    std::vector<double> tops;
+    std::vector<double> above, below;
     for (const QRectF& o : placed) {
         if (o.right() < box.left() || o.left() > box.right())
             continue;
-        tops.push_back(o.top() - 2 - box.height());
-        tops.push_back(o.bottom() + 2);
+        above.push_back(o.top() - 2 - box.height());
+        below.push_back(o.bottom() + 2);
     }
-    std::sort(tops.begin(), tops.end(), [&](double a, double b) { return std::abs(a - box.top()) < std::abs(b - box.top()); });
-    for (const double top : tops) {
-        QRectF moved = box;
-        moved.moveTop(top);
-        if (fits(moved))
-            return moved;
-    }
+    std::sort(above.begin(), above.end(), std::greater<>());
+    std::sort(below.begin(), below.end());
+    for (const std::vector<double>* tops : {&above, &below})
+        for (const double top : *tops) {
+            QRectF moved = box;
+            moved.moveTop(top);
+            if (fits(moved))
+                return moved;
+        }
     return box;
 }
 
