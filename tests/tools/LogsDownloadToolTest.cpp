@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <csignal>
 #include <gtest/gtest.h>
+#include <random>
 
 using namespace simtest;
 using qmtest::WaitUntil;
@@ -52,11 +53,18 @@ int Db(const QStringList& args, const QByteArray& input = {})
     return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
 }
 
+// A port below the system's ephemeral range: a receiver here stops and starts again on the
+// same port, and an outgoing connection of a parallel test could take an ephemeral one meanwhile.
 uint16_t FreePort()
 {
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
+    static std::mt19937 rng {std::random_device {}()};
+    for (int attempt = 0; attempt < 500; ++attempt) {
+        const auto port = static_cast<uint16_t>(26000 + rng() % 6000);
+        QTcpServer probe;
+        if (probe.listen(QHostAddress::LocalHost, port))
+            return port;
+    }
+    return 0;
 }
 
 // Fixed ports, so the same receiver can come back without its fault under the registered address.
