@@ -292,4 +292,41 @@ TEST(FtpClientFaults, AWindowsServerGetsBackslashPathsAndARefusedConnectDisconne
     EXPECT_FALSE(refused.Saw(fsConnected));
 }
 
+// A data connection that sends far more than it should is cut at a bound instead of held whole:
+// a file one byte past its listed length (reported incomplete), a listing at its limit (an error).
+TEST(FtpClientFaults, ADataConnectionSendingTooMuchIsCutAtABound)
+{
+    ScriptedPeer peer;
+    peer.sink.listen(QHostAddress::LocalHost, 0);
+    const int port = peer.sink.serverPort();
+    peer.passive = QStringLiteral("227 Entering Passive Mode (127,0,0,1,%1,%2)\r\n").arg(port / 256).arg(port % 256).toLatin1();
+    peer.answer = [&peer](const QByteArray& l) {
+        return l.startsWith("RETR") || l == "LIST" ? QByteArray("150 here it comes\r\n226 done\r\n") : peer.Standard(l);
+    };
+    const QByteArray flood(4 * 1024 * 1024, 'x');
+    QObject::connect(&peer.sink, &QTcpServer::newConnection, [&] {
+        while (QTcpSocket* s = peer.sink.nextPendingConnection()) {
+            s->setParent(&peer.sink);
+            s->write(flood);
+            s->disconnectFromHost();
+        }
+    });
+    FtpRecorder c("127.0.0.1", peer.Port(), "logs", "secret7");
+    c.ftp->SetTimeouts(10000, 10000, 10000);
+    c.ftp->SetListingLimit(64 * 1024);
+    ASSERT_TRUE(c.LogIn());
+    c.ftp->Retrieve("/2013/JAN/05.log", 1000);
+    const FtpTransfer* file = c.NextTransfer(30000);
+    ASSERT_TRUE(file);
+    EXPECT_FALSE(file->complete);
+    EXPECT_LE(file->data.size(), 1001);
+    ASSERT_TRUE(c.Settle(30000));
+
+    c.ftp->List("/2013");
+    ASSERT_TRUE(c.WaitEnded(30000));
+    ASSERT_FALSE(c.errors.isEmpty());
+    EXPECT_TRUE(c.errors.last().contains("Listing longer than")) << c.errors.last().toStdString();
+    EXPECT_EQ(c.transfers.size(), 1u);
+}
+
 } // namespace
