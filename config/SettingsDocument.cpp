@@ -43,7 +43,18 @@ QJsonArray ToJson(const TRemoteSettings& store, bool showSecrets, bool raw)
         const TSettingsSection& s = store.At(i);
         QJsonObject o {{"name", s.Name}, {"size", int(s.Working.size())}};
         if (raw) {
-            o.insert("hex", QString::fromLatin1(s.Working.toHex()));
+            // Raw bytes hide passwords as the fields do: "***" and zeros over the whole field, so
+            // nothing of an older, longer password left after the terminator shows either.
+            QByteArray bytes = s.Working;
+            if (!showSecrets) {
+                for (const TSettingsField& f : SettingsFields::Of(s.Name)) {
+                    if (!f.Secret)
+                        continue;
+                    for (int i = f.Offset; i < f.Offset + f.Width && i < bytes.size(); ++i)
+                        bytes[i] = i - f.Offset < 3 ? '*' : '\0';
+                }
+            }
+            o.insert("hex", QString::fromLatin1(bytes.toHex()));
         } else {
             QJsonObject fields;
             for (const TSettingsField& f : SettingsFields::Of(s.Name)) {

@@ -106,6 +106,18 @@ TEST_F(ConfigTool, GetPrintsEveryFieldHidesSecretsAndRawIsHex)
     const ConfigRun raw = Config(QStringList{"get", "--show-secrets", "--raw"} + Target(), "field123\n");
     ASSERT_EQ(raw.exit, 0) << raw.err.toStdString();
     EXPECT_EQ(QByteArray::fromHex(Section(raw.lines[0], "1")["hex"].toString().toLatin1()), holder->fleet->Snapshot(0).Sections.value("1"));
+    // Without --show-secrets the raw bytes hide the passwords too, whole fields, and nothing else.
+    const ConfigRun hidden = Config(QStringList{"get", "--raw"} + Target(), "field123\n");
+    ASSERT_EQ(hidden.exit, 0) << hidden.err.toStdString();
+    QByteArray rawGeneral = holder->fleet->Snapshot(0).Sections.value("1");
+    rawGeneral.replace(66, 17, QByteArray("***").leftJustified(17, '\0'));
+    rawGeneral.replace(83, 17, QByteArray("***").leftJustified(17, '\0'));
+    EXPECT_EQ(QByteArray::fromHex(Section(hidden.lines[0], "1")["hex"].toString().toLatin1()), rawGeneral);
+    QByteArray gsm = holder->fleet->Snapshot(0).Sections.value("3");
+    gsm.replace(63, 11, QByteArray("***").leftJustified(11, '\0'));
+    EXPECT_EQ(QByteArray::fromHex(Section(hidden.lines[0], "3")["hex"].toString().toLatin1()), gsm);
+    EXPECT_EQ(QByteArray::fromHex(Section(hidden.lines[0], "2Pass1")["hex"].toString().toLatin1()).left(4), QByteArray("***\0", 4));
+    EXPECT_FALSE(QJsonDocument(hidden.lines[0]).toJson().contains(QByteArray("field123").toHex()));
 
     // What get printed goes back as a document: secrets ("***") and the receiver's own fields
     // stay as they are, and only the edited section is uploaded.

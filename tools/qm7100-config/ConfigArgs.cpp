@@ -10,7 +10,7 @@ const char* const kConfigUsage =
     "                         every receiver of a group of the registry in DIR (conf folder)\n"
     "get options:\n"
     "  --raw                  section bytes as hex instead of fields\n"
-    "  --show-secrets         passwords in clear instead of \"***\"\n"
+    "  --show-secrets         passwords in clear instead of \"***\" (in --raw too)\n"
     "set options (one of):\n"
     "  --doc FILE             JSON field changes (the layout get prints, or {\"sections\": {...}})\n"
     "  --scheduler FILE       the same, limited to the channels and the scheduler fields\n"
