@@ -29,7 +29,14 @@ QLabel* Value(QWidget* parent, const char* name)
     return l;
 }
 
-QLineEdit* Edit(QWidget* parent, const char* name, int chars)
+void SetWidthFor(QLineEdit* e, const QString& widest)
+{
+    // The text keeps 2 pixels on either side, and one for the cursor.
+    e->setFixedWidth(e->fontMetrics().horizontalAdvance(widest) + 8);
+}
+
+// widest: the widest text the field can get.
+QLineEdit* Edit(QWidget* parent, const char* name, const QString& widest)
 {
     auto* e = new QLineEdit(parent);
     e->setObjectName(QString::fromLatin1(name));
@@ -39,8 +46,8 @@ QLineEdit* Edit(QWidget* parent, const char* name, int chars)
     QPalette p = e->palette();
     p.setColor(QPalette::Base, p.color(QPalette::Window));
     e->setPalette(p);
-    // A line edit asks for room for 17 characters; these hold a few.
-    e->setFixedWidth(e->fontMetrics().horizontalAdvance(QString(chars, u'0')) + 8);
+    // A line edit asks for room for 17 characters; these hold a few, and show them whole.
+    SetWidthFor(e, widest);
     return e;
 }
 
@@ -71,19 +78,20 @@ TCursorInfoForm::TCursorInfoForm(QWidget* owner)
     lbAFC = Value(this, "lbAFC");
     lbAFM = Value(this, "lbAFM");
 
-    edPS = Edit(this, "edPS", 8);
+    // PI, PS and PTY are the receiver's characters, any of them.
+    edPS = Edit(this, "edPS", QString());
     DeviceFormLook::FixedFont(edPS);
-    edPS->setFixedWidth(edPS->fontMetrics().horizontalAdvance(QString(9, u'0')) + 8);
-    edPI = Edit(this, "edPI", 5);
-    edPTY = Edit(this, "edPTY", 7);
-    edMS = Edit(this, "edMS", 5);
-    edTA = Edit(this, "edTA", 3);
-    edTP = Edit(this, "edTP", 3);
-    edDI = Edit(this, "edDI", 3);
-    edRDSMode = Edit(this, "edRDSMode", 4);
-    edBER = Edit(this, "edBER", 5);
-    edRDSQ = Edit(this, "edRDSQ", 4);
-    edRT = Edit(this, "edRT", 10);
+    SetWidthFor(edPS, QString(9, u'W'));
+    edPI = Edit(this, "edPI", QString(4, u'W'));
+    edPTY = Edit(this, "edPTY", QString(8, u'W'));
+    edMS = Edit(this, "edMS", QStringLiteral("SPEECH"));
+    edTA = Edit(this, "edTA", QStringLiteral("OFF"));
+    edTP = Edit(this, "edTP", QStringLiteral("OFF"));
+    edDI = Edit(this, "edDI", QStringLiteral("000"));
+    edRDSMode = Edit(this, "edRDSMode", QStringLiteral("RBDS"));
+    edBER = Edit(this, "edBER", QStringLiteral("0.0000"));
+    edRDSQ = Edit(this, "edRDSQ", QStringLiteral("100.0"));
+    edRT = Edit(this, "edRT", QString());
     DeviceFormLook::FixedFont(edRT);
     edRT->setMaximumWidth(QWIDGETSIZE_MAX);
     edRT->setMinimumWidth(edRT->fontMetrics().horizontalAdvance(QString(69, u'0')));

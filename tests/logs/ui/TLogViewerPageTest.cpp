@@ -14,6 +14,7 @@
 #include "SimLogStore.h"
 #include "registry/TempDatabases.h"
 #include "support/ModalScript.h"
+#include "support/Ui.h"
 #include "support/Wait.h"
 #include <QCheckBox>
 #include <QComboBox>
@@ -315,6 +316,38 @@ TEST_F(LogViewerTest, CursorInfoShowsTheRecordAndRecodesRds)
     EXPECT_TRUE(info.memAF->toPlainText().isEmpty());
     info.cbCCT->setCurrentIndex(2);
     EXPECT_TRUE(info.edPS->text().isEmpty()) << "nothing stored after Clear";
+}
+
+// The widest values each field of the window can get are read whole, not scrolled in their boxes.
+TEST_F(LogViewerTest, CursorInfoShowsTheWidestValuesWhole)
+{
+    TSimLogLine v;
+    v.RdsPresent = true;
+    v.Rbds = true;
+    v.Music = false; // "SPEECH"
+    v.Pi = "WWWW";
+    v.Ps = "WWWWWWWW";
+    v.Pty = "WWWWWWWW";
+    v.Ta = v.Tp = false; // "OFF"
+    v.Di = 15;
+    v.RdsQuality = 100;
+    v.Ber = 0.9999;
+    v.RadioText = QByteArray(64, 'W');
+    const QByteArray line = TSimLogFiles::MeasurementLine(v);
+    TLogRecord r;
+    TLogTexts texts;
+    ASSERT_TRUE(LogLineParser::ParseLine(std::string_view(line.constData(), size_t(line.size())), r, texts));
+    TCursorInfoForm& info = *page->CursorInfo();
+    info.ShowRecord(r);
+    info.show();
+    ASSERT_TRUE(qmtest::WaitExposed(&info));
+    ASSERT_EQ(info.edMS->text(), QStringLiteral("SPEECH"));
+    for (QLineEdit* e : info.findChildren<QLineEdit*>()) {
+        // A line edit keeps 2 pixels on either side of its text, and one for the cursor.
+        EXPECT_LE(e->fontMetrics().horizontalAdvance(e->text()) + 5, e->contentsRect().width())
+            << e->objectName().toStdString() << " \"" << e->text().toStdString() << "\"";
+    }
+    info.hide();
 }
 
 TEST_F(LogViewerTest, ChangesOnTheLogViewAndTheDialogReachTheRecord)
