@@ -26,6 +26,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTableView>
@@ -539,7 +540,15 @@ void TLogViewerPage::ShowContentInfo()
     m_balloonText->setText(m_chart->ContentInfo.isEmpty() ? Tr("Empty") : m_chart->ContentInfo.join(u'\n'));
     m_balloon->SetCaption(Tr("Contents"));
     m_balloon->SetAnchorControl(m_chart->btnContentInfo);
+    // Above the button's middle, opening to the left; from its right edge to the right when the
+    // screen ends first (a window at the screen's left edge, or maximised).
+    m_balloon->SetHorzAnchor(1);
     m_balloon->Layout();
+    const QScreen* screen = m_chart->btnContentInfo->screen();
+    if (screen && m_balloon->geometry().left() < screen->availableGeometry().left()) {
+        m_balloon->SetHorzAnchor(2);
+        m_balloon->Layout();
+    }
     m_balloon->show();
 }
 

@@ -9,6 +9,7 @@
 #include "logs/ui/TLogManagerSettingsForm.h"
 #include "logs/ui/TLogViewerPage.h"
 #include "logs/ui/TPrintPreviewForm.h"
+#include "map/ui/TBalloon.h"
 #include "monitor/ui/QCustomPlot.h"
 #include "monitor/ui/TDeviceFormServices.h"
 #include "SimLogStore.h"
@@ -25,6 +26,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QSlider>
 #include <QTabWidget>
 #include <QTableView>
@@ -250,6 +252,29 @@ TEST_F(LogViewerTest, DayAnsweredYesChartsOneFrequencyOfTheCollectedRecords)
     view->cbFreqFilterPreview->setCurrentIndex(0);
     EXPECT_EQ(info->windowTitle(), QStringLiteral("Cursor Info"));
     EXPECT_TRUE(info->lbRFLevel->text().isEmpty());
+}
+
+// "Content Info" opens its balloon above the button, towards the left; a window at the screen's
+// left edge (or maximised) would push it off the screen, so it opens to the right there.
+TEST_F(LogViewerTest, ContentInfoBalloonStaysOnTheScreen)
+{
+    PickDay(5, fbYes);
+    ASSERT_TRUE(WaitCollected());
+    const QRect screen = page->screen()->availableGeometry();
+    for (const int left : {screen.left(), screen.left() + 400}) {
+        page->move(left, screen.top() + 100);
+        page->show();
+        ASSERT_TRUE(qmtest::WaitExposed(page.get()));
+        page->LogView()->btnContentInfo->click();
+        TBalloon* b = page->ContentBalloon();
+        ASSERT_TRUE(b->isVisible());
+        EXPECT_TRUE(screen.contains(b->geometry())) << left << ": " << b->geometry().x() << "," << b->geometry().y();
+        // The tail still touches the button's upper edge.
+        const QRect button(page->LogView()->btnContentInfo->mapToGlobal(QPoint(0, 0)), page->LogView()->btnContentInfo->size());
+        EXPECT_EQ(b->AnchorPoint().y(), button.top());
+        EXPECT_TRUE(b->AnchorPoint().x() >= button.left() && b->AnchorPoint().x() <= button.right() + 1) << left;
+        b->hide();
+    }
 }
 
 TEST_F(LogViewerTest, PrintPreviewGetsTheChartLegendAndHeader)
