@@ -1,6 +1,7 @@
 #include "logs/ui/TWidgetAdapters.h"
 #include <QComboBox>
 #include <QListWidget>
+#include <QTimer>
 
 namespace {
 
@@ -27,8 +28,15 @@ TListWidgetAdapter::TListWidgetAdapter(QListWidget* list)
 {
     // A row chosen by mouse or keyboard; the adapter's own changes are made silently.
     m_connection = QObject::connect(list, &QListWidget::currentRowChanged, list, [this](int) {
-        if (m_silent == 0 && m_click)
-            m_click();
+        if (m_silent != 0 || !m_click)
+            return;
+        m_click();
+        // A mouse press goes on to select the row it hit, which a refill by the click may have
+        // moved or removed: once the press is done, the current item is the selected one.
+        QTimer::singleShot(0, m_list, [list = m_list] {
+            if (QListWidgetItem* item = list ? list->currentItem() : nullptr)
+                item->setSelected(true);
+        });
     });
 }
 

@@ -2,6 +2,8 @@
 #include "logs/TDataSetFilter.h"
 #include "logs/ui/TWidgetAdapters.h"
 #include "registry/TempDatabases.h"
+#include "support/Ui.h"
+#include "support/Wait.h"
 #include <QComboBox>
 #include <QListWidget>
 #include <gtest/gtest.h>
@@ -48,4 +50,33 @@ TEST(TWidgetAdapters, FilterDrivesListBoxAndComboBox)
     EXPECT_EQ(dm.Logs()->RecordCount(), 3);
     EXPECT_FALSE(years.isEnabled());
     EXPECT_EQ(years.currentIndex(), 0);
+}
+
+// A click on a list refills it while the mouse is still on it: the chosen item stays selected
+// where the refill put it, not only current.
+TEST(TWidgetAdapters, ClickedItemStaysSelectedAfterTheRefill)
+{
+    TempDatabases tmp;
+    tmp.CreateLogDb();
+    TDMLogMgr dm(TLogDbLocation::Embedded(tmp.Dir()));
+    for (const char* serial : {"AAA", "BBB", "CCC"})
+        dm.StoreLog(TLogKey {QString::fromLatin1(serial), 2013, 1, 5, QStringLiteral("x.log")}, QStringLiteral("Tower"), "a");
+    QListWidget devices;
+    TDataSetFilter f(dm.Logs());
+    f.AddPart(QStringLiteral("SERIAL"), std::make_unique<TListWidgetAdapter>(&devices), QStringLiteral("Any Device"));
+    f.ResetLists();
+    f.SetActive(true);
+    devices.resize(200, 200);
+    devices.show();
+    ASSERT_TRUE(qmtest::WaitExposed(&devices));
+    ASSERT_EQ(devices.count(), 4);
+
+    // "CCC", the fourth row, becomes the second once the list holds only what it selects.
+    qmtest::Click(devices.viewport(), devices.visualItemRect(devices.item(3)).center());
+    qmtest::Spin(50);
+    ASSERT_EQ(devices.count(), 2);
+    ASSERT_EQ(devices.currentRow(), 1);
+    EXPECT_EQ(f.BuildWhere().Literal(), QStringLiteral("WHERE SERIAL='CCC'"));
+    EXPECT_TRUE(devices.item(1)->isSelected());
+    EXPECT_EQ(devices.selectedItems().size(), 1);
 }
