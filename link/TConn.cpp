@@ -56,9 +56,16 @@ void TConn::Terminate()
     if (!slot)
         return;
     TLinkPoller::Detach(*slot);
-    // A disconnect asked for just before still closes the socket, as the link would have on
-    // its way out; the steps no longer run, so this thread does it.
-    if (m_disconnectRequest.exchange(false)) {
+    // A disconnect asked for just before, or one the link has begun and whose last read it
+    // waits for, still closes the socket, as the link would have on its way out; the steps no
+    // longer run, so this thread does it.
+    const bool requested = m_disconnectRequest.exchange(false);
+    if (m_phase == TPhase::tpAfterFinalRead) {
+        m_phase = TPhase::tpConnecting;
+        m_connected = false;
+        PostStatus(DoDisconnect());
+        PostStatus(stDisconnected);
+    } else if (requested) {
         m_connecting = false;
         if (m_connected.exchange(false)) {
             PostStatus(DoDisconnect());
