@@ -1,4 +1,5 @@
 #include "logs/LogLineParser.h"
+#include <algorithm>
 #include <cstdio>
 
 namespace LogLineParser {
@@ -153,7 +154,26 @@ bool StrictNumber(std::string_view line, size_t first, int& out)
     return true;
 }
 
-void ReadMarker(std::string_view line, TLogRecord& rec, TLogTexts& texts)
+// Where a record's texts go: copied into the store, or, from bytes the store holds, pointed at
+// where they stand in them.
+template <bool Held>
+struct TSink {
+    TLogTexts& Texts;
+
+    TLogText Piece(std::string_view s, size_t max) const
+    {
+        if constexpr (Held) {
+            const size_t n = std::min(s.size(), max);
+            return n ? TLogText {s.data(), uint16_t(n)} : TLogText {};
+        } else {
+            return Texts.Add(s, max);
+        }
+    }
+    TLogText Message(const char* s) const { return Texts.Add(s, kTextMax); }
+};
+
+template <class S>
+void ReadMarker(std::string_view line, TLogRecord& rec, const S& sink)
 {
     rec.Kind = lkInterrupt;
     int h = 0, m = 0, s = 0;
@@ -164,25 +184,25 @@ void ReadMarker(std::string_view line, TLogRecord& rec, TLogTexts& texts)
         rec.Second = uint8_t(s);
         rec.TimeMs = TimeOf(h, m, s) + 50; // after a measurement of the same second
         // The text is the line without its first and last character, so it begins with the time.
-        rec.Text = texts.Add(line.size() >= 2 ? line.substr(1, line.size() - 2) : std::string_view(), kTextMax);
+        rec.Text = sink.Piece(line.size() >= 2 ? line.substr(1, line.size() - 2) : std::string_view(), kTextMax);
         return;
     }
     rec.Kind = lkUnreadable;
     char msg[64];
     std::snprintf(msg, sizeof(msg), "Invalid marker time \"%.8s\"", std::string(line.substr(1, 8)).c_str());
-    rec.Text = texts.Add(msg, kTextMax);
+    rec.Text = sink.Message(msg);
 }
 
 // Columns up to the RDS flag; false when the line ends there (bad time or no RDS).
-template <class C>
-bool ReadSignal(const C& c, TLogRecord& rec, TLogTexts& texts)
+template <class C, class S>
+bool ReadSignal(const C& c, TLogRecord& rec, const S& sink)
 {
     const int32_t h = c.Number(0), m = c.Number(1), s = c.Number(2);
     if (!ValidTime(h, m, s)) {
         rec.Kind = lkUnreadable;
         char msg[80];
         std::snprintf(msg, sizeof(msg), "2: Invalid time of day %d:%d:%d", int(h), int(m), int(s));
-        rec.Text = texts.Add(msg, kTextMax);
+        rec.Text = sink.Message(msg);
         return false;
     }
     rec.Hour = uint8_t(h);
@@ -221,8 +241,8 @@ bool ReadSignal(const C& c, TLogRecord& rec, TLogTexts& texts)
     return rec.RdsPresent;
 }
 
-template <class C>
-void ReadRds(const C& c, TLogRecord& rec, TLogTexts& texts)
+template <class C, class S>
+void ReadRds(const C& c, TLogRecord& rec, const S& sink)
 {
     rec.Rbds = c.Char(22, 1) == 'B';
     rec.RdsQuality = c.Number(23);
@@ -235,24 +255,25 @@ void ReadRds(const C& c, TLogRecord& rec, TLogTexts& texts)
     rec.TP = c.Char(30, 1) == 'n';
     rec.DI = uint8_t(c.Number(31));
     rec.RtFlag = c.Char(32);
-    rec.RadioText = texts.Add(c.Text(33), kRadioTextMax);
+    rec.RadioText = sink.Piece(c.Text(33), kRadioTextMax);
     rec.AfMethod = c.Char(34);
     rec.AfCount = c.Char(35) == 'N' ? 0 : uint8_t(c.Number(35));
-    rec.Text = texts.Add(Trim(c.Text(36)), kTextMax);
+    rec.Text = sink.Piece(Trim(c.Text(36)), kTextMax);
 }
 
-void ReadMeasurement(std::string_view line, TLogRecord& rec, TLogTexts& texts)
+template <class S>
+void ReadMeasurement(std::string_view line, TLogRecord& rec, const S& sink)
 {
     rec.Kind = lkMeasurement;
     // Whole lines take the unchecked reads; short ones see blanks past their end.
-    const bool rds = line.size() > size_t(kColumns[21].Last) ? ReadSignal(FullCut(line), rec, texts)
-                                                             : ReadSignal(Cut(line), rec, texts);
+    const bool rds = line.size() > size_t(kColumns[21].Last) ? ReadSignal(FullCut(line), rec, sink)
+                                                             : ReadSignal(Cut(line), rec, sink);
     if (!rds)
         return;
     if (line.size() > size_t(kColumns[ColumnCount - 2].Last))
-        ReadRds(FullCut(line), rec, texts);
+        ReadRds(FullCut(line), rec, sink);
     else
-        ReadRds(Cut(line), rec, texts);
+        ReadRds(Cut(line), rec, sink);
 }
 
 } // namespace
@@ -262,31 +283,43 @@ const std::array<TColumn, ColumnCount>& Columns()
     return kColumns;
 }
 
-bool ParseLine(std::string_view line, TLogRecord& rec, TLogTexts& texts)
+namespace {
+
+template <class S>
+bool Parse(std::string_view line, TLogRecord& rec, const S& sink)
 {
     if (line.empty())
         return false;
     const char first = line.front();
     if (first == '@') {
         rec.Reset();
-        ReadMarker(line, rec, texts);
+        ReadMarker(line, rec, sink);
         return true;
     }
     if (first < '0' || first > '9')
         return false;
     rec.Reset();
-    ReadMeasurement(line, rec, texts);
+    ReadMeasurement(line, rec, sink);
     return true;
 }
 
-size_t ParseBuffer(std::string_view bytes, std::vector<TLogRecord>& out, TLogTexts& texts)
+} // namespace
+
+bool ParseLine(std::string_view line, TLogRecord& rec, TLogTexts& texts)
 {
+    return Parse(line, rec, TSink<false> {texts});
+}
+
+size_t ParseBuffer(const QByteArray& bytes, std::vector<TLogRecord>& out, TLogTexts& texts)
+{
+    texts.Hold(bytes);
+    const TSink<true> sink {texts};
     size_t lines = 0;
-    ForEachLine(bytes, [&](std::string_view line) {
+    ForEachLine(std::string_view(bytes.constData(), size_t(bytes.size())), [&](std::string_view line) {
         ++lines;
         // Parsed in place: a record is large next to its line.
         out.emplace_back();
-        if (!ParseLine(line, out.back(), texts))
+        if (!Parse(line, out.back(), sink))
             out.pop_back();
     });
     return lines;

@@ -54,9 +54,9 @@ void ForEachLine(std::string_view bytes, F&& f)
         f(std::string_view(start, size_t(end - start)));
 }
 
-// Parses every line of bytes, appending the records in file order and their long texts to
-// texts; returns the number of lines.
-size_t ParseBuffer(std::string_view bytes, std::vector<TLogRecord>& out, TLogTexts& texts);
+// Parses every line of bytes, appending the records in file order; returns the number of lines.
+// texts holds on to bytes, and the records' long texts point into them where they stand.
+size_t ParseBuffer(const QByteArray& bytes, std::vector<TLogRecord>& out, TLogTexts& texts);
 
 // Display names of the coded columns.
 const char* AlarmStateName(int state); // "Off", "Idle", "T-Out", "Active", "Recov."

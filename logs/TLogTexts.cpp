@@ -9,6 +9,7 @@ static_assert(kBlockSize >= TLogTexts::MaxLength);
 
 TLogTexts::TLogTexts(TLogTexts&& other) noexcept
     : m_blocks(std::exchange(other.m_blocks, {}))
+    , m_held(std::exchange(other.m_held, {}))
     , m_block(std::exchange(other.m_block, 0))
     , m_next(std::exchange(other.m_next, nullptr))
     , m_end(std::exchange(other.m_end, nullptr))
@@ -19,6 +20,7 @@ TLogTexts& TLogTexts::operator=(TLogTexts&& other) noexcept
 {
     if (this != &other) {
         m_blocks = std::exchange(other.m_blocks, {});
+        m_held = std::exchange(other.m_held, {});
         m_block = std::exchange(other.m_block, 0);
         m_next = std::exchange(other.m_next, nullptr);
         m_end = std::exchange(other.m_end, nullptr);
@@ -38,6 +40,7 @@ void TLogTexts::NextBlock()
 
 void TLogTexts::Clear()
 {
+    m_held.clear();
     m_block = 0;
     m_next = m_end = nullptr;
 }

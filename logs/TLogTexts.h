@@ -1,6 +1,7 @@
 #pragma once
-// The texts of parsed log records. Copied into blocks that never move, so records can point
-// into them cheaply for as long as the store lives; moving the store keeps them in place.
+// The texts of parsed log records. Copied into blocks that never move, or kept where they stand
+// in bytes the store holds, so records can point into them cheaply for as long as the store
+// lives; moving the store keeps them in place.
 #include "logs/TLogRecord.h"
 #include <cstddef>
 #include <cstring>
@@ -33,6 +34,9 @@ public:
         m_next += n;
         return TLogText {at, uint16_t(n)};
     }
+    // Keeps bytes (shared, not copied) for records that point into them; bytes that own their
+    // data, not QByteArray::fromRawData.
+    void Hold(const QByteArray& bytes) { m_held.push_back(bytes); }
     // Forgets every text but keeps the blocks for the next file.
     void Clear();
 
@@ -59,6 +63,7 @@ private:
     void NextBlock();
 
     std::vector<std::unique_ptr<char[]>> m_blocks;
+    std::vector<QByteArray> m_held;
     size_t m_block = 0; // the block m_next points into, when there is one
     char* m_next = nullptr;
     char* m_end = nullptr;

@@ -88,7 +88,7 @@ int main(int argc, char** argv)
         texts.Clear();
         QElapsedTimer t;
         t.start();
-        lines = LogLineParser::ParseBuffer(std::string_view(bytes.constData(), size_t(bytes.size())), out, texts);
+        lines = LogLineParser::ParseBuffer(bytes, out, texts);
         best = std::min(best, double(t.nsecsElapsed()) / 1e9);
         records = out.size();
 

@@ -150,7 +150,7 @@ int main(int argc, char** argv)
             std::vector<TLogRecord> records;
             TLogTexts texts;
             for (const QByteArray& file : month)
-                LogLineParser::ParseBuffer(std::string_view(file.constData(), size_t(file.size())), records, texts);
+                LogLineParser::ParseBuffer(file, records, texts);
             best.parse = std::min(best.parse, Ms(t));
         }
 

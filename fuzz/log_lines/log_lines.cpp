@@ -52,7 +52,7 @@ QM_FUZZ_TARGET(log_lines)
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     std::vector<TLogRecord> records;
     TLogTexts texts;
-    const size_t lines = LogLineParser::ParseBuffer(bytes, records, texts);
+    const size_t lines = LogLineParser::ParseBuffer(QByteArray(bytes.data(), qsizetype(bytes.size())), records, texts);
     const std::vector<std::string_view> want = Lines(bytes);
     QM_FUZZ_CHECK(lines == want.size());
     // Records come in file order: one per measurement or marker line, none for the others.

@@ -249,9 +249,18 @@ TEST(LogLineParser, LinesAreCutAtCrLfOnly)
     EXPECT_EQ(split("\r"), (std::vector<std::string> {"\r"}));
 
     std::vector<TLogRecord> out;
-    const std::string file = "Header\r\n" + Line(TypicalColumns()) + "\r\n@10:20:30 x!\r\n\r\nfooter";
-    EXPECT_EQ(LogLineParser::ParseBuffer(file, out, ParsedTexts()), 4u);
-    ASSERT_EQ(out.size(), 2u);
+    TLogTexts texts;
+    {
+        const std::string file = "Header\r\n" + Line(TypicalColumns()) + "\r\n@10:20:30 x!\r\n\r\n99 99 99\r\nfooter";
+        EXPECT_EQ(LogLineParser::ParseBuffer(QByteArray::fromStdString(file), out, texts), 5u);
+    }
+    // The texts outlive the caller's bytes: the store holds them.
+    ASSERT_EQ(out.size(), 3u);
     EXPECT_EQ(out[0].Kind, lkMeasurement);
+    EXPECT_EQ(out[0].RadioText.View().substr(0, 29), "Now playing: the morning show");
+    EXPECT_EQ(out[0].Text.View(), "87.6, 95.2, 101.3");
     EXPECT_EQ(out[1].Kind, lkInterrupt);
+    EXPECT_EQ(out[1].Text.View(), "10:20:30 x");
+    EXPECT_EQ(out[2].Kind, lkUnreadable);
+    EXPECT_EQ(out[2].Text.View(), "2: Invalid time of day 99:99:99");
 }

@@ -157,7 +157,7 @@ TEST(SimLogFiles, TheProgramsParserReadsBackEveryLineOfADay)
     std::vector<TLogRecord> records;
     TLogTexts texts;
     const QByteArray day = files.DayFile(now.date(), now);
-    LogLineParser::ParseBuffer(std::string_view(day.constData(), size_t(day.size())), records, texts);
+    LogLineParser::ParseBuffer(day, records, texts);
     int measured = 0, markers = 0;
     for (const TLogRecord& r : records) {
         ASSERT_NE(r.Kind, lkUnreadable) << r.Text.Bytes().constData();

@@ -55,7 +55,7 @@ TEST(LogsToolSim, SimulatedReceiverDaysImportAndOneDayExports)
     std::vector<TLogRecord> expected;
     TLogTexts texts;
     const QByteArray day = files.DayFile(QDate(2013, 2, 2), now);
-    LogLineParser::ParseBuffer(std::string_view(day.constData(), size_t(day.size())), expected, texts);
+    LogLineParser::ParseBuffer(day, expected, texts);
     ASSERT_GT(expected.size(), 250u) << "a day of lines every five minutes";
 
     QFile f(csv);

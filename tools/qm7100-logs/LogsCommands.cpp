@@ -139,7 +139,7 @@ int Export(const QString& dir, const LogSelection& sel, const ExportArgs& args)
             }
             std::vector<TLogRecord> recs;
             TLogTexts texts;
-            LogLineParser::ParseBuffer(std::string_view(log.Data.constData(), size_t(log.Data.size())), recs, texts);
+            LogLineParser::ParseBuffer(log.Data, recs, texts);
             std::stable_sort(recs.begin(), recs.end(), [](const TLogRecord& a, const TLogRecord& b) { return a.TimeMs < b.TimeMs; });
             const LogExport::TSource source {log.Key.Serial, log.DeviceName, QDate(log.Key.Year, log.Key.Month, log.Key.Day), log.Key.FileName};
             for (const TLogRecord& r : recs) {
