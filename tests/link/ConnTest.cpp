@@ -7,6 +7,7 @@
 #include "support/Wait.h"
 #include <QElapsedTimer>
 #include <QString>
+#include <QThread>
 #include <thread>
 #include <gtest/gtest.h>
 #include <memory>
@@ -156,6 +157,27 @@ TEST_F(ConnTest, ConnectsReceivesInOrderAndDisconnectsOnRequest)
     ASSERT_GT(rec.pids.size(), chunksBefore);
     for (size_t i = 0; i < rec.pids.size(); ++i)
         EXPECT_EQ(rec.pids[i], uint32_t(i + 1));
+}
+
+// A link ended right after a disconnect was asked for, or while the disconnect it has begun
+// waits for the last read, still closes the socket and reports the disconnection.
+TEST_F(ConnTest, EndingTheLinkDuringADisconnectClosesTheSocket)
+{
+    LoopbackPeer peer;
+    for (const int afterMs : {0, 20}) {
+        rec.statuses.clear();
+        conn = MakeConn();
+        ConnectAndWait(peer.Port());
+        conn->Disconnect(stDisconnected);
+        QThread::msleep(afterMs); // meanwhile the link takes the request up and waits 50 ms
+        conn->Terminate();
+        QElapsedTimer closed;
+        closed.start();
+        EXPECT_TRUE(peer.ReadLast(1, 3000).isEmpty());
+        EXPECT_LT(closed.elapsed(), 2000) << afterMs << " ms: the socket stayed open";
+        ASSERT_TRUE(WaitFor(stDisconnected)) << afterMs << " ms: " << Names(rec.statuses);
+        EXPECT_FALSE(conn->Connected());
+    }
 }
 
 TEST_F(ConnTest, ConnectWhileConnectedSaysSo)
