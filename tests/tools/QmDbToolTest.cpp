@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -53,6 +54,8 @@ TEST(QmDbTool, InitCreatesBothDatabasesOnceAndCheckReportsTheirVersions)
     ASSERT_EQ(init.code, 0) << init.err.toStdString();
     const QByteArray config = FileBytes(DatabaseSetup::ConfigDbFile(dir.path()));
     ASSERT_FALSE(config.isEmpty());
+    // The folder the log manager's deletes write their ZIP backups into.
+    EXPECT_TRUE(QFileInfo(dir.filePath(QStringLiteral("backup"))).isDir());
 
     const ToolRun again = Tool({QStringLiteral("init"), dir.path()});
     EXPECT_EQ(again.code, 0);

@@ -7,6 +7,7 @@
 #include "registry/TDeviceConfig.h"
 #include "registry/TDeviceEntryRules.h"
 #include "registry/TDeviceGroup.h"
+#include <QDir>
 #include <QFileInfo>
 #include <QMap>
 #include <QStringList>
@@ -127,6 +128,14 @@ int Init(const QString& dir)
             rc = Fail(e.Message());
         }
     }
+    // Deleting logs writes its ZIP backup there, and only when the folder exists.
+    const QString backup = QFileInfo(QDir(dir).filePath(QStringLiteral("backup"))).absoluteFilePath();
+    if (QFileInfo(backup).isDir())
+        Out() << backup << ": exists, left as it is" << Qt::endl;
+    else if (QDir().mkpath(backup))
+        Out() << backup << ": created" << Qt::endl;
+    else
+        rc = Fail(QStringLiteral("%1: cannot create the folder").arg(backup));
     return rc;
 }
 

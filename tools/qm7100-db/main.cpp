@@ -14,7 +14,8 @@ namespace {
 
 const char* kUsage =
     "Commands:\n"
-    "  init [DIR]        create DIR/conf/qm7100.FDB and DIR/conf/LOGMGR.FDB (existing files are kept)\n"
+    "  init [DIR]        create DIR/conf/qm7100.FDB, DIR/conf/LOGMGR.FDB and the folder DIR/backup\n"
+    "                    (existing ones are kept)\n"
     "  check [DIR]       print both database versions; fails unless they are 5 and 1\n"
     "  list [DIR]        print the groups and devices in SUBPOS order\n"
     "  add-group NAME    add a group\n"
