@@ -7,7 +7,8 @@
 QString LanguageName(const QString& code);
 
 // The languages the settings offer: codes[0] is "en" shown as "English (default)", then every
-// installed catalogue under `localeDir` with its name from the table.
+// installed catalogue under `localeDir` with its name from the table, in the language in use
+// ("German" in English, "Deutsch" in German).
 struct TLanguageChoices {
     QStringList Codes;
     QStringList Names;

@@ -9,13 +9,10 @@ namespace {
 
 using F = TEntryRuleField;
 
-// Marks a text for the catalogue; it is translated where it is shown.
-constexpr const char* T(const char* english) { return english; }
-
-const char* const kErroneousInput = T("Erroneous Input");
-const char* const kErroneousPort = T("Erroneous Port");
-const char* const kPasswordMismatch = T("Password Mismatch");
-const char* const kRange = T("Please specify a value between %d and %d");
+const char* const kErroneousInput = N_("Erroneous Input");
+const char* const kErroneousPort = N_("Erroneous Port");
+const char* const kPasswordMismatch = N_("Password Mismatch");
+const char* const kRange = N_("Please specify a value between %d and %d");
 
 TEntryRuleCheck Fail(F field, const char* title, const char* text, std::initializer_list<int> args = {})
 {
@@ -67,7 +64,7 @@ bool PortsDiffer(const TRemoteEntry& a, const TRemoteEntry& b)
         || a.FtpDataPort != b.FtpDataPort || a.FtpCommandPort != b.FtpCommandPort;
 }
 
-const char* const kIdentical = T("Identical Ports are not allowed");
+const char* const kIdentical = N_("Identical Ports are not allowed");
 
 } // namespace
 
@@ -88,9 +85,9 @@ namespace SettingsEntryRules {
 TEntryRuleCheck CheckThresholds(double mpxMin, double mpxMax, double pilotMin, double pilotMax)
 {
     if (mpxMin > mpxMax)
-        return Fail(F::MPXMin, T("Error"), T("Maximum must be greater than Minimum"));
+        return Fail(F::MPXMin, N_("Error"), N_("Maximum must be greater than Minimum"));
     if (pilotMin > pilotMax)
-        return Fail(F::PilotMin, T("Error"), T("Maximum must be greater than Minimum"));
+        return Fail(F::PilotMin, N_("Error"), N_("Maximum must be greater than Minimum"));
     return {};
 }
 
@@ -99,14 +96,14 @@ std::vector<TEntryRuleCheck> RemoteFailures(const TRemoteEntry& e)
     std::vector<TEntryRuleCheck> out;
     const QString site = e.SiteName.trimmed();
     if (site.isEmpty())
-        out.push_back(Fail(F::SiteName, kErroneousInput, T("Please specify Site Name")));
+        out.push_back(Fail(F::SiteName, kErroneousInput, N_("Please specify Site Name")));
     else if (!OnlyOf(e.SiteName, QLatin1String(" ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789")))
-        out.push_back(Fail(F::SiteName, kErroneousInput, T("Please enter only alphanumeric characters")));
+        out.push_back(Fail(F::SiteName, kErroneousInput, N_("Please enter only alphanumeric characters")));
 
     const F gsm[3] = {F::Gsm1, F::Gsm2, F::Gsm3};
     for (int i = 0; i < 3; ++i)
         if (!OnlyOf(e.Gsm[size_t(i)], QLatin1String(" 0123456789+")))
-            out.push_back(Fail(gsm[i], kErroneousInput, T("Please enter only digits")));
+            out.push_back(Fail(gsm[i], kErroneousInput, N_("Please enter only digits")));
 
     // The three ports without a well-known alternative; the dialog's number fields keep them in
     // range, documents may not.
@@ -114,7 +111,7 @@ std::vector<TEntryRuleCheck> RemoteFailures(const TRemoteEntry& e)
     for (const auto& [field, port] : plain)
         if (port < MinPort || port > MaxPort)
             out.push_back(Fail(field, kErroneousPort, kRange, {MinPort, MaxPort}));
-    const char* const wellKnown = T("Port must be equal to %d or between %d and %d");
+    const char* const wellKnown = N_("Port must be equal to %d or between %d and %d");
     if (e.FtpCommandPort != FtpCommandPort && (e.FtpCommandPort < MinPort || e.FtpCommandPort > MaxPort))
         out.push_back(Fail(F::FtpCommandPort, kErroneousPort, wellKnown, {FtpCommandPort, MinPort, MaxPort}));
     if (e.HttpPort != HttpPort && (e.HttpPort < MinPort || e.HttpPort > MaxPort))
@@ -139,13 +136,13 @@ std::vector<TEntryRuleCheck> RemoteFailures(const TRemoteEntry& e)
 
     if (e.CommunityEnabled) {
         if (e.Community.isEmpty()) {
-            out.push_back(Fail(F::Community, kErroneousInput, T("Please specify Community")));
+            out.push_back(Fail(F::Community, kErroneousInput, N_("Please specify Community")));
         } else {
             bool plainText = true;
             for (QChar ch : e.Community)
                 plainText = plainText && ch.unicode() >= 33 && ch.unicode() <= 125 && ch != QLatin1Char('\\');
             if (!plainText)
-                out.push_back(Fail(F::Community, kErroneousInput, T("Spaces and \"\\\" are not allowed")));
+                out.push_back(Fail(F::Community, kErroneousInput, N_("Spaces and \"\\\" are not allowed")));
         }
     }
     return out;
@@ -155,16 +152,16 @@ TEntryRuleCheck CheckPasswords(bool deviceVisited, const QString& current, const
                                const QString& confirm)
 {
     if (deviceVisited && current.trimmed() != recordPassword.trimmed())
-        return Fail(F::CurrentPassword, kPasswordMismatch, T("Please Specify correct Password"));
+        return Fail(F::CurrentPassword, kPasswordMismatch, N_("Please Specify correct Password"));
     if (newPassword.isEmpty() && confirm.isEmpty())
         return {};
     if (newPassword.size() < MinPasswordLength) {
-        TEntryRuleCheck c = Fail(F::NewPassword, T("Password Too Short"), T("Password must be at least %d symbols"), {MinPasswordLength});
+        TEntryRuleCheck c = Fail(F::NewPassword, N_("Password Too Short"), N_("Password must be at least %d symbols"), {MinPasswordLength});
         c.Range = false;
         return c;
     }
     if (newPassword != confirm)
-        return Fail(F::ConfirmPassword, kPasswordMismatch, T("Please type identical Passwords"));
+        return Fail(F::ConfirmPassword, kPasswordMismatch, N_("Please type identical Passwords"));
     return {};
 }
 

@@ -2,6 +2,7 @@
 #include "config/TRemoteSettings.h"
 #include "link/CodePage.h"
 #include "link/PacketBytes.h"
+#include "link/Translate.h"
 #include <QRegularExpression>
 #include <cmath>
 
@@ -142,16 +143,16 @@ QString Encode(const TRemoteSettings& store, const QString& section, const TSett
     switch (f.Kind) {
     case K::Bit: {
         if (!v.isBool())
-            return Named(section, f, QStringLiteral("want true or false"));
+            return Named(section, f, Tr("want true or false"));
         b[f.Offset] = char(v.toBool() ? uint8_t(b[f.Offset]) | f.Mask : uint8_t(b[f.Offset]) & ~f.Mask);
         break;
     }
     case K::Notify: {
         const int bit = NotifyBit(store, f.Mask);
         if (bit < 0)
-            return Named(section, f, QStringLiteral("not on this firmware"));
+            return Named(section, f, Tr("not on this firmware"));
         if (!v.isBool())
-            return Named(section, f, QStringLiteral("want true or false"));
+            return Named(section, f, Tr("want true or false"));
         const uint8_t m = uint8_t(1u << bit);
         b[f.Offset] = char(v.toBool() ? uint8_t(b[f.Offset]) | m : uint8_t(b[f.Offset]) & ~m);
         break;
@@ -160,9 +161,9 @@ QString Encode(const TRemoteSettings& store, const QString& section, const TSett
     case K::Word: {
         int n = 0;
         if (!AsInt(v, &n))
-            return Named(section, f, QStringLiteral("want a whole number"));
+            return Named(section, f, Tr("want a whole number"));
         if (n < f.Min || n > f.Max)
-            return Named(section, f, QStringLiteral("%1 is outside %2..%3").arg(n).arg(f.Min).arg(f.Max));
+            return Named(section, f, TrFormat("%d is outside %d..%d", n, f.Min, f.Max));
         if (f.Kind == K::Byte)
             b[f.Offset] = char(uint8_t(n + f.Bias));
         else
@@ -174,20 +175,20 @@ QString Encode(const TRemoteSettings& store, const QString& section, const TSett
         if (v.isString())
             index = int(SettingsFields::TimeZones().indexOf(v.toString().trimmed().rightJustified(5, QLatin1Char(' '))));
         else if (!AsInt(v, &index))
-            return Named(section, f, QStringLiteral("want a time-zone text such as \"+1.00\" or an index 0..39"));
+            return Named(section, f, Tr("want a time-zone text such as \"+1.00\" or an index 0..39"));
         if (index < 0 || index > 39)
-            return Named(section, f, QStringLiteral("no such time zone"));
+            return Named(section, f, Tr("no such time zone"));
         b[f.Offset] = char(index);
         break;
     }
     case K::Text: {
         if (!v.isString())
-            return Named(section, f, QStringLiteral("want a text"));
+            return Named(section, f, Tr("want a text"));
         const QByteArray text = ToCodePage(v.toString());
         if (text.size() > f.Width - 1)
-            return Named(section, f, QStringLiteral("longer than %1 characters").arg(f.Width - 1));
+            return Named(section, f, TrFormat("longer than %d characters", f.Width - 1));
         if (text.contains('\0'))
-            return Named(section, f, QStringLiteral("holds a zero character"));
+            return Named(section, f, Tr("holds a zero character"));
         if (f.Write == TTextWrite::Cleared)
             PutText(b, f.Offset, f.Width, text);
         else
@@ -196,13 +197,13 @@ QString Encode(const TRemoteSettings& store, const QString& section, const TSett
     }
     case K::Phone: {
         if (!v.isString())
-            return Named(section, f, QStringLiteral("want a text"));
+            return Named(section, f, Tr("want a text"));
         static const QRegularExpression allowed(QStringLiteral("^[0-9+*# ]*$"));
         if (!allowed.match(v.toString()).hasMatch())
-            return Named(section, f, QStringLiteral("only digits, '+', '*', '#' and spaces"));
+            return Named(section, f, Tr("only digits, '+', '*', '#' and spaces"));
         const QByteArray digits = SettingsFields::PhoneBytes(v.toString());
         if (digits.size() > 20)
-            return Named(section, f, QStringLiteral("longer than 20 digits"));
+            return Named(section, f, Tr("longer than 20 digits"));
         PutText(b, f.Offset, 20, digits, ':');
         b[f.Offset + 20] = '\0';
         break;
@@ -211,21 +212,21 @@ QString Encode(const TRemoteSettings& store, const QString& section, const TSett
         static const QRegularExpression re(QStringLiteral("^(\\d{1,3})\\.(\\d{1,3})\\.(\\d{1,3})\\.(\\d{1,3})$"));
         const auto m = re.match(v.toString());
         if (!v.isString() || !m.hasMatch())
-            return Named(section, f, QStringLiteral("want a dotted IPv4 address"));
+            return Named(section, f, Tr("want a dotted IPv4 address"));
         for (int i = 0; i < 4; ++i) {
             const int octet = m.captured(i + 1).toInt();
             if (octet > 255)
-                return Named(section, f, QStringLiteral("want a dotted IPv4 address"));
+                return Named(section, f, Tr("want a dotted IPv4 address"));
             b[f.Offset + i] = char(octet);
         }
         break;
     }
     case K::Frequency: {
         if (!v.isDouble())
-            return Named(section, f, QStringLiteral("want MHz as a number"));
+            return Named(section, f, Tr("want MHz as a number"));
         const long units = std::lround(v.toDouble() * 100.0);
         if (units < 8700 || units > 10800)
-            return Named(section, f, QStringLiteral("%1 MHz is outside 87.00..108.00").arg(v.toDouble()));
+            return Named(section, f, TrFormat("%s MHz is outside 87.00..108.00", QByteArray::number(v.toDouble()).constData()));
         // The same frequency typed again leaves the record as it is.
         if (U16LE(b, f.Offset) != uint16_t(units))
             PutU16LE(b, f.Offset, uint16_t(units));
@@ -235,7 +236,7 @@ QString Encode(const TRemoteSettings& store, const QString& section, const TSett
         uint8_t code = 0;
         QString why;
         if (!v.isString() || !SettingsFields::DelayCode(v.toString(), SettingsFields::DelaysInSecondsForm(store), &code, &why))
-            return Named(section, f, v.isString() ? why : QStringLiteral("want \"N sec\" or \"N min\""));
+            return Named(section, f, v.isString() ? why : Tr("want \"N sec\" or \"N min\""));
         b[f.Offset] = char(code);
         break;
     }
@@ -321,16 +322,16 @@ QString Check(const TRemoteSettings& store, const QString& section, const QStrin
 {
     const TSettingsField* f = Find(section, field);
     if (!f)
-        return QStringLiteral("%1.%2: no such field").arg(section, field);
+        return QStringLiteral("%1.%2: ").arg(section, field) + Tr("no such field");
     if (f->ReadOnly)
-        return Named(section, *f, QStringLiteral("set by the receiver, not writable"));
+        return Named(section, *f, Tr("set by the receiver, not writable"));
     const TSettingsSection* s = Section(store, section);
     if (!s)
-        return QStringLiteral("%1: the receiver has no such section").arg(section);
+        return section + QStringLiteral(": ") + Tr("the receiver has no such section");
     if (f->NeedsSnmp && !store.HasSnmp())
-        return Named(section, *f, QStringLiteral("not on this firmware"));
+        return Named(section, *f, Tr("not on this firmware"));
     if (!Fits(s->Working, *f))
-        return Named(section, *f, QStringLiteral("the section the receiver sent is too short for it"));
+        return Named(section, *f, Tr("the section the receiver sent is too short for it"));
     QByteArray ignored;
     return Encode(store, section, *f, value, s->Working, &ignored);
 }
@@ -388,29 +389,29 @@ bool DelayCode(const QString& text, bool secondsForm, uint8_t* code, QString* wh
     static const QRegularExpression re(QStringLiteral("^\\s*(\\d{1,3})\\s*(sec|min)\\.?\\s*$"));
     const auto m = re.match(text);
     if (!m.hasMatch()) {
-        *why = QStringLiteral("want \"N sec\" or \"N min\"");
+        *why = Tr("want \"N sec\" or \"N min\"");
         return false;
     }
     const int n = m.captured(1).toInt();
     const bool minutes = m.captured(2) == QLatin1String("min");
     if (!secondsForm) {
         if (!minutes) {
-            *why = QStringLiteral("this receiver counts delays in minutes only");
+            *why = Tr("this receiver counts delays in minutes only");
             return false;
         }
         if (n > 255) {
-            *why = QStringLiteral("%1 min is over 255 min").arg(n);
+            *why = TrFormat("%d min is over 255 min", n);
             return false;
         }
         *code = uint8_t(n);
         return true;
     }
     if (!minutes && n > 59) {
-        *why = QStringLiteral("%1 sec is over 59 sec").arg(n);
+        *why = TrFormat("%d sec is over 59 sec", n);
         return false;
     }
     if (minutes && n > 180) {
-        *why = QStringLiteral("%1 min is over 180 min").arg(n);
+        *why = TrFormat("%d min is over 180 min", n);
         return false;
     }
     // 0 min is 0 seconds.

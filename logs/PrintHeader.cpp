@@ -1,4 +1,5 @@
 #include "logs/PrintHeader.h"
+#include "link/TextLocale.h"
 #include "link/Translate.h"
 #include <QLocale>
 #include <QXmlStreamWriter>
@@ -61,7 +62,7 @@ QString FrequencyRangeText(int fromKHz, int toKHz)
 
 QString DateTimeText(const QDateTime& at)
 {
-    const QLocale locale;
+    const QLocale locale = TextLocale();
     return locale.toString(at.date(), QLocale::ShortFormat) + kSep + locale.toString(at.time(), QLocale::LongFormat);
 }
 
@@ -72,7 +73,7 @@ QString FrequencyLine(int kHz, const QDateTime& at)
 
 QStringList LogViewHeading(const QString& frequency, const QString& content, const QDateTime& at)
 {
-    const QLocale locale;
+    const QLocale locale = TextLocale();
     return {Tr("LOG View"), Tr("Freq: ") + frequency + kSep + content + kSep + Tr("Printed on:") + QLatin1Char(' ') +
                                 locale.toString(at.date(), QLocale::LongFormat) + kSep +
                                 locale.toString(at.time(), QLocale::LongFormat)};
@@ -92,7 +93,7 @@ QString TimeZoneText(const QTimeZone& zone, const QDateTime& at)
 
 QString TimeSpanText(const TPrintInfo& info)
 {
-    const QLocale locale;
+    const QLocale locale = TextLocale();
     const QString time = QStringLiteral("HH:mm:ss");
     const auto full = [&](const QDateTime& t) { return locale.toString(t.date(), QLocale::ShortFormat) + QLatin1Char(' ') + t.toString(time); };
     const bool from = info.From.isValid(), to = info.To.isValid();

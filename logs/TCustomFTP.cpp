@@ -1,6 +1,7 @@
 #include "logs/TCustomFTP.h"
 #include "link/CodePage.h"
 #include "link/ThreadPriority.h"
+#include "link/Translate.h"
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
@@ -28,8 +29,8 @@ int64_t MsSince(std::chrono::steady_clock::time_point t)
 
 const char* FTPStateText(int state)
 {
-    static const char* const kTexts[] = {"Idle", "Error", "Connect", "Connecting", "Connected", "Disconnect",
-                                         "Disconnected", "Send Command", "Wait Command", "Wait List", "Wait File"};
+    static const char* const kTexts[] = {N_("Idle"), N_("Error"), N_("Connect"), N_("Connecting"), N_("Connected"), N_("Disconnect"),
+                                         N_("Disconnected"), N_("Send Command"), N_("Wait Command"), N_("Wait List"), N_("Wait File")};
     return state >= 0 && state <= fsWaitFile ? kTexts[state] : "";
 }
 
@@ -342,7 +343,7 @@ bool TCustomFTP::PumpControl()
     m_controlEvents = 0;
     const int avail = m_control.Available();
     if (avail < 0) {
-        Fail(QStringLiteral("Read failed: %1").arg(SocketError(m_control.LastError())));
+        Fail(Tr("Read failed: %1").arg(SocketError(m_control.LastError())));
         return false;
     }
     if (avail == 0) {
@@ -352,15 +353,15 @@ bool TCustomFTP::PumpControl()
             EnterDisconnected();
         } else {
             const QString last = QString::fromLatin1(m_lastReplyLine);
-            Fail(last.isEmpty() ? QStringLiteral("Connection closed by the server")
-                                : QStringLiteral("Connection closed by the server after \"%1\"").arg(last));
+            Fail(last.isEmpty() ? Tr("Connection closed by the server")
+                                : Tr("Connection closed by the server after \"%1\"").arg(last));
         }
         return false;
     }
     QByteArray chunk(std::min(avail, kReadChunk), Qt::Uninitialized);
     const int n = m_control.Read(chunk.data(), int(chunk.size()));
     if (n < 0) {
-        Fail(QStringLiteral("Read failed: %1").arg(SocketError(m_control.LastError())));
+        Fail(Tr("Read failed: %1").arg(SocketError(m_control.LastError())));
         return false;
     }
     chunk.truncate(n);
@@ -391,7 +392,7 @@ void TCustomFTP::StepIdle()
         m_awaitGreeting = false;
         SetState(fsWaitCommand);
     } else if (m_awaitGreeting && Clock::now() >= m_deadline) {
-        m_errorText = QStringLiteral("No greeting from the server within %1 s").arg(m_replyMs / 1000.0);
+        m_errorText = Tr("No greeting from the server within %1 s").arg(m_replyMs / 1000.0);
         SetState(fsError);
     } else if (!m_commands.isEmpty()) {
         m_current = m_commands.takeFirst();
@@ -420,15 +421,15 @@ void TCustomFTP::StepConnect()
     }
     uint32_t addr = 0;
     if (host.trimmed().isEmpty() || port <= 0 || port > 65535) {
-        Fail(QStringLiteral("Invalid connection parameters"));
+        Fail(Tr("Invalid connection parameters"));
         return;
     }
     if (!TTcpSocket::Resolve(host, addr)) {
-        Fail(QStringLiteral("Cannot resolve host %1").arg(host));
+        Fail(Tr("Cannot resolve host %1").arg(host));
         return;
     }
     if (!m_control.Open(kBufferSize) || !m_control.StartConnect(host, uint16_t(port))) {
-        Fail(QStringLiteral("Cannot connect to %1:%2: %3").arg(host).arg(port).arg(SocketError(m_control.LastError())));
+        Fail(Tr("Cannot connect to %1:%2: %3").arg(host).arg(port).arg(SocketError(m_control.LastError())));
         return;
     }
     // Commands are short lines: each goes out at once rather than waiting for the last one's ACK.
@@ -450,13 +451,13 @@ void TCustomFTP::StepConnecting()
         // A refused connection ends as a disconnect; the reason stays readable.
         {
             std::lock_guard lk(m_lock);
-            m_errorText = QStringLiteral("Cannot connect to %1:%2: %3").arg(m_host).arg(m_port).arg(SocketError(m_control.LastError()));
+            m_errorText = Tr("Cannot connect to %1:%2: %3").arg(m_host).arg(m_port).arg(SocketError(m_control.LastError()));
         }
         m_disconnectRequest = true;
         return;
     }
     if (Clock::now() >= m_deadline) {
-        Fail(QStringLiteral("Connection to %1:%2 timed out").arg(Host()).arg(Port()));
+        Fail(Tr("Connection to %1:%2 timed out").arg(Host()).arg(Port()));
         return;
     }
     Wait(kRoundMs);
@@ -466,7 +467,7 @@ bool TCustomFTP::OpenData()
 {
     using CS = TTcpSocket::TConnectState;
     if (!m_passiveReady || !m_passiveFresh) {
-        Fail(QStringLiteral("No passive port for the transfer"));
+        Fail(Tr("No passive port for the transfer"));
         return false;
     }
     // The transfer's data connection is made before its command is sent, so nothing the
@@ -479,7 +480,7 @@ bool TCustomFTP::OpenData()
     // The data connection keeps the system's own buffer sizes: a fixed 16 KB window would hold
     // a whole file back to a fraction of what the link carries.
     if (!m_dataSocket.Open() || !m_dataSocket.StartConnect(host, uint16_t(port))) {
-        Fail(QStringLiteral("Cannot open the data connection to %1:%2: %3").arg(host).arg(port).arg(SocketError(m_dataSocket.LastError())));
+        Fail(Tr("Cannot open the data connection to %1:%2: %3").arg(host).arg(port).arg(SocketError(m_dataSocket.LastError())));
         return false;
     }
     const auto deadline = Clock::now() + std::chrono::milliseconds(m_dataMs.load());
@@ -488,13 +489,13 @@ bool TCustomFTP::OpenData()
         if (cs == CS::csEstablished)
             break;
         if (cs != CS::csPending) {
-            Fail(QStringLiteral("Data connection to %1:%2 failed: %3").arg(host).arg(port).arg(SocketError(m_dataSocket.LastError())));
+            Fail(Tr("Data connection to %1:%2 failed: %3").arg(host).arg(port).arg(SocketError(m_dataSocket.LastError())));
             return false;
         }
         if (Terminated() || m_disconnectRequest)
             return false;
         if (Clock::now() >= deadline) {
-            Fail(QStringLiteral("Data connection to %1:%2 did not open").arg(host).arg(port));
+            Fail(Tr("Data connection to %1:%2 did not open").arg(host).arg(port));
             return false;
         }
     }
@@ -513,7 +514,7 @@ void TCustomFTP::StepSendCommand()
         return;
     }
     if (!m_control.IsOpen() || m_control.ConnectState() != TTcpSocket::TConnectState::csEstablished) {
-        Fail(QStringLiteral("Not connected"));
+        Fail(Tr("Not connected"));
         return;
     }
     const TFTPCommand command = m_current;
@@ -536,7 +537,7 @@ void TCustomFTP::StepSendCommand()
     if (command.Data.startsWith("QUIT"))
         m_quitSent = true;
     if (!m_control.WriteAll(command.Data.constData(), int(command.Data.size()), m_replyMs)) {
-        Fail(QStringLiteral("Send failed: %1").arg(SocketError(m_control.LastError())));
+        Fail(Tr("Send failed: %1").arg(SocketError(m_control.LastError())));
         return;
     }
     m_deadline = Clock::now() + std::chrono::milliseconds(m_replyMs.load());
@@ -564,7 +565,7 @@ void TCustomFTP::HandleReply(const TFTPReply& reply)
         break;
     case 530: {
         std::lock_guard lk(m_lock);
-        m_errorText = QStringLiteral("Log-in refused: %1").arg(QString::fromLatin1(reply.LastLine));
+        m_errorText = Tr("Log-in refused: %1").arg(QString::fromLatin1(reply.LastLine));
     }
         queue("QUIT");
         break;
@@ -590,7 +591,7 @@ void TCustomFTP::HandleReply(const TFTPReply& reply)
     case 227: {
         const auto p = TFTPReplyReader::ParsePassive(reply.LastLine);
         if (!p) {
-            Fail(QStringLiteral("Unreadable passive reply: \"%1\"").arg(QString::fromLatin1(reply.LastLine.left(80))));
+            Fail(Tr("Unreadable passive reply: \"%1\"").arg(QString::fromLatin1(reply.LastLine.left(80))));
             return;
         }
         m_passivePort = p->Port;
@@ -620,7 +621,7 @@ void TCustomFTP::StepWaitCommand()
             return;
         }
         if (Clock::now() >= m_deadline) {
-            Fail(QStringLiteral("No reply to %1 within %2 s").arg(QString::fromLatin1(m_current.Data.trimmed().left(4))).arg(m_replyMs / 1000.0));
+            Fail(Tr("No reply to %1 within %2 s").arg(QString::fromLatin1(m_current.Data.trimmed().left(4))).arg(m_replyMs / 1000.0));
             return;
         }
         Wait(kRoundMs);
@@ -727,7 +728,7 @@ void TCustomFTP::StepWaitList()
     Wait(kRoundMs);
     PumpData();
     if (m_kind == fkList && m_overflow) {
-        Fail(QStringLiteral("Listing longer than %1 bytes").arg(m_listingLimit.load()));
+        Fail(Tr("Listing longer than %1 bytes").arg(m_listingLimit.load()));
         return;
     }
     if (!PumpControl())
@@ -764,11 +765,11 @@ void TCustomFTP::StepWaitList()
         return;
     }
     if (!m_dataClosed && MsSince(m_lastData) > m_dataMs) {
-        Fail(QStringLiteral("Transfer of %1 stalled").arg(m_path));
+        Fail(Tr("Transfer of %1 stalled").arg(m_path));
         return;
     }
     if (m_dataClosed && Clock::now() >= m_deadline && MsSince(m_lastData) > m_replyMs) {
-        Fail(QStringLiteral("No reply at the end of the transfer of %1").arg(m_path));
+        Fail(Tr("No reply at the end of the transfer of %1").arg(m_path));
         return;
     }
     if (MsSince(m_lastProgress) >= kRoundMs) {

@@ -1,4 +1,5 @@
 #include "logs/TDMLogMgr.h"
+#include "link/TextLocale.h"
 #include "link/Translate.h"
 #include "registry/DatabaseSetup.h"
 #include "registry/FbAtomic.h"
@@ -31,7 +32,7 @@ const char* LogMonthAbbreviation(int month)
     return month >= 1 && month <= 12 ? kMonths[month - 1] : nullptr;
 }
 
-const char* const TDMLogMgr::IncompatibleText = "Incompatible DataBase!";
+const char* const TDMLogMgr::IncompatibleText = N_("Incompatible DataBase!");
 
 int64_t MdtcrFromLocal(const QDateTime& local)
 {
@@ -121,7 +122,7 @@ void TDMLogMgr::CalcFields(const TBrowseQuery& q, std::vector<QVariant>& row) co
 {
     const auto at = [&](const char* name) -> QVariant& { return row[size_t(q.FieldIndex(QString::fromLatin1(name)))]; };
     const QDateTime stored = LocalFromMdtcr(at("MDTCR").toLongLong());
-    const QLocale locale;
+    const QLocale locale = TextLocale();
     at("_MDTCR") = locale.toString(stored.date(), QLocale::ShortFormat) + u' ' + locale.toString(stored.time(), QLocale::ShortFormat);
     const int month = at("DM").toInt();
     const char* abbreviation = LogMonthAbbreviation(month);
@@ -238,7 +239,7 @@ TStoredLog TDMLogMgr::ReadLog(int32_t id)
     TStoredLog r;
     r.ID = id;
     if (!Usable()) {
-        r.Error = QString::fromLatin1(IncompatibleText);
+        r.Error = Tr(IncompatibleText);
         return r;
     }
     FbStatement q(*m_db, QStringLiteral("select ID, SERIAL, DNAME, DY, DM, DD, FNAME, LFILE, LSIZE, MDTCR from LOGS where ID = :ID"));

@@ -1,4 +1,5 @@
 #include "logs/TFTPReplyReader.h"
+#include "link/Translate.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ bool TFTPReplyReader::Feed(const QByteArray& bytes)
         if (at < 0)
             break;
         if (at - from > m_maxLine) {
-            m_error = QStringLiteral("Reply line longer than %1 bytes").arg(m_maxLine);
+            m_error = Tr("Reply line longer than %1 bytes").arg(m_maxLine);
             return false;
         }
         if (!Line(m_partial.mid(from, at - from)))
@@ -42,7 +43,7 @@ bool TFTPReplyReader::Feed(const QByteArray& bytes)
     }
     m_partial.remove(0, from);
     if (m_partial.size() > m_maxLine + 1) {
-        m_error = QStringLiteral("Reply line longer than %1 bytes").arg(m_maxLine);
+        m_error = Tr("Reply line longer than %1 bytes").arg(m_maxLine);
         m_partial.clear();
         return false;
     }
@@ -64,7 +65,7 @@ bool TFTPReplyReader::Line(const QByteArray& line)
         return true;
     }
     if (code < 100 || code > 599 || (line.size() > 3 && line[3] != ' ' && line[3] != '-')) {
-        m_error = QStringLiteral("Not an FTP reply: \"%1\"").arg(QString::fromLatin1(line.left(80)));
+        m_error = Tr("Not an FTP reply: \"%1\"").arg(QString::fromLatin1(line.left(80)));
         return false;
     }
     TFTPReply r;

@@ -1,4 +1,5 @@
 #include "logs/TFTPSpider.h"
+#include "link/Translate.h"
 #include <algorithm>
 
 namespace {
@@ -9,14 +10,14 @@ constexpr int kMaxName = 255;
 QString Unsafe(const QByteArray& name)
 {
     if (name.isEmpty())
-        return QStringLiteral("empty name");
+        return Tr("empty name");
     if (name.size() > kMaxName)
-        return QStringLiteral("name too long");
+        return Tr("name too long");
     for (const char c : name)
         if (c == '\\' || c == '/' || c == ':' || uchar(c) < 0x20)
-            return QStringLiteral("name holds a separator or control character");
+            return Tr("name holds a separator or control character");
     if (name.trimmed() != name || name.endsWith('.'))
-        return QStringLiteral("name with leading or trailing blanks or dots");
+        return Tr("name with leading or trailing blanks or dots");
     return {};
 }
 

@@ -232,7 +232,7 @@ void TSch::OnFtpState(TCustomFTP* client, uint8_t state)
         const bool lost = m_status.Counts.Failed > 0 || m_loggedIn;
         End(m_loginRefused ? soLoginRefused : lost ? soPartial : soFtpError, text);
     } else if (state == fsConnected) {
-        FtpLog(DownloadLog::TimeStamp() + QStringLiteral("@:Connected"));
+        FtpLog(DownloadLog::TimeStamp() + QStringLiteral("@:") + Tr("Connected"));
     } else if (state == fsDisconnected) {
         int outcome;
         if (m_loginRefused)

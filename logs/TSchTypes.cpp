@@ -12,8 +12,8 @@ const char* DownloadReasonText(int reason)
 
 const char* SchStateText(int state)
 {
-    static const char* const kTexts[] = {"Start Status Check", "Wait Status Result", "Check Status Result",
-                                         "Start Download",     "Wait Download",      "End"};
+    static const char* const kTexts[] = {N_("Start Status Check"), N_("Wait Status Result"), N_("Check Status Result"),
+                                         N_("Start Download"),     N_("Wait Download"),      N_("End")};
     return state >= 0 && state <= shEnd ? kTexts[state] : "";
 }
 

@@ -131,7 +131,7 @@ unsigned TRdsDecoder::HandleAltFreqs(const QByteArray& payload)
             if (a == b)
                 continue;
             const int other = a != tuned ? a : b;
-            list << AfText(other) + QLatin1Char(' ') + T(a > b ? "(reg.)" : "(same)");
+            list << AfText(other) + QLatin1Char(' ') + (a > b ? T("(reg.)") : T("(same)"));
         }
     }
     unsigned changed = 0;

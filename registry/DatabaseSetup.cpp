@@ -1,4 +1,5 @@
 #include "registry/DatabaseSetup.h"
+#include "link/Translate.h"
 #include "registry/FbScript.h"
 #include "registry/FbStatement.h"
 #include "registry/TDM.h"
@@ -20,7 +21,7 @@ void Create(const QString& file, const FbLogin& login, const QString& script, bo
 {
     const QString path = QFileInfo(file).absoluteFilePath();
     if (QFileInfo::exists(path))
-        throw FbError(QStringLiteral("Database file %1 already exists; it is not overwritten").arg(path));
+        throw FbError(Tr("Database file %1 already exists; it is not overwritten").arg(path));
     QDir().mkpath(QFileInfo(path).absolutePath());
     auto db = std::make_unique<FbDatabase>(path, login, FbDatabase::CreateNew);
     try {
@@ -83,7 +84,7 @@ QString ReadScript(const QString& file)
 {
     QFile f(file);
     if (!f.open(QIODevice::ReadOnly))
-        throw FbError(QStringLiteral("Cannot read the schema script %1: %2").arg(file, f.errorString()));
+        throw FbError(Tr("Cannot read the schema script %1: %2").arg(file, f.errorString()));
     return QString::fromUtf8(f.readAll());
 }
 

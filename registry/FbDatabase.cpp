@@ -1,4 +1,5 @@
 #include "registry/FbDatabase.h"
+#include "link/Translate.h"
 #include "registry/FbInternal.h"
 #include <QDebug>
 #include <QFile>
@@ -108,9 +109,9 @@ void FbDatabase::Attach(const QString& file, const FbLogin& login, Mode mode, Ex
     if (!server) {
         const bool exists = QFileInfo::exists(file);
         if (mode == OpenExisting && !exists)
-            throw FbError(QStringLiteral("Database file %1 does not exist").arg(file), FbError::FileMissing);
+            throw FbError(Tr("Database file %1 does not exist").arg(file), FbError::FileMissing);
         if (mode == CreateNew && exists)
-            throw FbError(QStringLiteral("Database file %1 already exists; it is not overwritten").arg(file));
+            throw FbError(Tr("Database file %1 already exists; it is not overwritten").arg(file));
     }
 
     const std::vector<unsigned char> dpb = BuildDpb(login, mode, extra == NoExtra ? -1 : extra == ForcedWritesOn ? 1 : 0);
@@ -126,20 +127,19 @@ void FbDatabase::Attach(const QString& file, const FbLogin& login, Mode mode, Ex
         FbError e = FbEnvironment::Instance().MakeError(ex.getStatus(), QString());
         // The server checks its own files; only a local one can be looked at here.
         const FbError::Kind kind = mode == CreateNew || server ? FbError::Other : OpenFailureKind(e, file);
-        const QString what = server ? QStringLiteral("database") : QStringLiteral("database file");
-        QString text = mode == CreateNew ? QStringLiteral("Cannot create %1 %2").arg(what, file)
-                                         : QStringLiteral("Cannot open %1 %2").arg(what, file);
+        QString text = mode == CreateNew ? (server ? Tr("Cannot create database %1") : Tr("Cannot create database file %1")).arg(file)
+                                         : (server ? Tr("Cannot open database %1") : Tr("Cannot open database file %1")).arg(file);
         if (kind == FbError::FileInUse)
-            text += QStringLiteral(" (it is in use by another process)");
+            text += QLatin1Char(' ') + Tr("(it is in use by another process)");
         else if (kind == FbError::NotADatabase)
-            text += QStringLiteral(" (it is not a Firebird database)");
+            text += QLatin1Char(' ') + Tr("(it is not a Firebird database)");
         throw FbError(text + QStringLiteral(": ") + e.Message(), kind, e.Codes());
     }
 }
 
 void FbDatabase::StartTransaction()
 {
-    FbGuard(QStringLiteral("Cannot start a transaction on %1").arg(m_file), [&] {
+    FbGuard(Tr("Cannot start a transaction on %1").arg(m_file), [&] {
         FbStatus st;
         FbRef<IXpbBuilder> tpb(FbEnvironment::Instance().Util()->getXpbBuilder(st.get(), IXpbBuilder::TPB, nullptr, 0));
         tpb->insertTag(st.get(), isc_tpb_write);
@@ -157,7 +157,7 @@ void FbDatabase::Close()
         try {
             m_transaction->commit(st.get());
         } catch (const FbException& ex) {
-            qWarning().noquote() << FbEnvironment::Instance().MakeError(ex.getStatus(), QStringLiteral("Commit on closing %1").arg(m_file)).Message();
+            qWarning().noquote() << FbEnvironment::Instance().MakeError(ex.getStatus(), Tr("Commit on closing %1").arg(m_file)).Message();
             m_transaction->release();
         }
         m_transaction = nullptr;
@@ -166,7 +166,7 @@ void FbDatabase::Close()
         try {
             m_attachment->detach(st.get());
         } catch (const FbException& ex) {
-            qWarning().noquote() << FbEnvironment::Instance().MakeError(ex.getStatus(), QStringLiteral("Closing %1").arg(m_file)).Message();
+            qWarning().noquote() << FbEnvironment::Instance().MakeError(ex.getStatus(), Tr("Closing %1").arg(m_file)).Message();
             m_attachment->release();
         }
         m_attachment = nullptr;
@@ -193,7 +193,7 @@ void FbDatabase::CommitRetaining()
 {
     if (!m_transaction)
         return; // detached: everything was committed on detaching
-    FbGuard(QStringLiteral("Commit on %1").arg(m_file), [&] {
+    FbGuard(Tr("Commit on %1").arg(m_file), [&] {
         FbStatus st;
         m_transaction->commitRetaining(st.get());
     });
@@ -202,9 +202,9 @@ void FbDatabase::CommitRetaining()
 void FbDatabase::ExecuteImmediate(const QString& sql)
 {
     if (!m_attachment)
-        throw FbError(QStringLiteral("Statement failed on %1: it is closed").arg(m_file));
+        throw FbError(Tr("Statement failed on %1: it is closed").arg(m_file));
     FbBurst burst(*this);
-    FbGuard(QStringLiteral("Statement failed on %1").arg(m_file), [&] {
+    FbGuard(Tr("Statement failed on %1").arg(m_file), [&] {
         FbStatus st;
         const QByteArray text = sql.toUtf8();
         m_attachment->execute(st.get(), m_transaction, unsigned(text.size()), text.constData(), SQL_DIALECT_V6,
@@ -214,7 +214,7 @@ void FbDatabase::ExecuteImmediate(const QString& sql)
 
 FbBlobId FbDatabase::WriteBlob(const QByteArray& bytes)
 {
-    return FbGuard(QStringLiteral("Cannot write a blob to %1").arg(m_file), [&] {
+    return FbGuard(Tr("Cannot write a blob to %1").arg(m_file), [&] {
         FbStatus st;
         ISC_QUAD quad {};
         FbRef<IBlob> blob(m_attachment->createBlob(st.get(), m_transaction, &quad, 0, nullptr));
@@ -231,7 +231,7 @@ FbBlobId FbDatabase::WriteBlob(const QByteArray& bytes)
 
 QByteArray FbDatabase::ReadBlob(const FbBlobId& id, qsizetype limit)
 {
-    return FbGuard(QStringLiteral("Cannot read a blob from %1").arg(m_file), [&] {
+    return FbGuard(Tr("Cannot read a blob from %1").arg(m_file), [&] {
         FbStatus st;
         ISC_QUAD quad {};
         quad.gds_quad_high = id.High;

@@ -1,4 +1,5 @@
 #include "registry/FbEnvironment.h"
+#include "link/Translate.h"
 #include <firebird/Interface.h>
 #include <QDir>
 #include <QFileInfo>
@@ -32,10 +33,10 @@ void PrepareLockFolder()
     const QString folder = DefaultLockFolder();
     const QByteArray path = QFile::encodeName(folder);
     if (mkdir(path.constData(), 0700) != 0 && errno != EEXIST)
-        throw FbError(QStringLiteral("Cannot create the database lock folder %1: %2").arg(folder, QString::fromLocal8Bit(strerror(errno))));
+        throw FbError(Tr("Cannot create the database lock folder %1: %2").arg(folder, QString::fromLocal8Bit(strerror(errno))));
     struct stat st {};
     if (lstat(path.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid())
-        throw FbError(QStringLiteral("The database lock folder %1 is not a folder owned by this user").arg(folder));
+        throw FbError(Tr("The database lock folder %1 is not a folder owned by this user").arg(folder));
     qputenv("FIREBIRD_LOCK", path);
 }
 

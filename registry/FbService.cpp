@@ -1,4 +1,5 @@
 #include "registry/FbService.h"
+#include "link/Translate.h"
 #include "registry/FbInternal.h"
 #include <QFile>
 #include <QFileInfo>
@@ -127,7 +128,7 @@ void FbService::Backup(const QString& database, const QString& backupFile, const
             AddVerbose(spb, st, onLine, verboseInterval);
         });
     });
-    Run(QStringLiteral("Backup of %1 into %2 failed").arg(database, backupFile), db.service, login, request, onLine);
+    Run(Tr("Backup of %1 into %2 failed").arg(database, backupFile), db.service, login, request, onLine);
 }
 
 void FbService::Restore(const QString& backupFile, const QString& database, const FbLogin& login, const TLineHandler& onLine,
@@ -143,5 +144,5 @@ void FbService::Restore(const QString& backupFile, const QString& database, cons
             AddVerbose(spb, st, onLine, verboseInterval);
         });
     });
-    Run(QStringLiteral("Restore of %1 into %2 failed").arg(backupFile, database), db.service, login, request, onLine);
+    Run(Tr("Restore of %1 into %2 failed").arg(backupFile, database), db.service, login, request, onLine);
 }

@@ -1,5 +1,6 @@
 #include "registry/FbStatement.h"
 #include "link/CodePage.h"
+#include "link/Translate.h"
 #include "registry/FbInternal.h"
 #include "registry/FbScript.h"
 #include <algorithm>
@@ -75,11 +76,11 @@ FbStatement::FbStatement(FbDatabase& db, const QString& sql)
         if (!m_names.contains(u))
             m_names << u;
     if (!db.Attached())
-        throw FbError(QStringLiteral("Cannot prepare \"%1\": %2 is closed").arg(sql, db.File()));
+        throw FbError(Tr("Cannot prepare \"%1\": %2 is closed").arg(sql, db.File()));
     m_values.resize(size_t(m_names.size()));
     m_set.assign(size_t(m_names.size()), false);
 
-    FbGuard(QStringLiteral("Cannot prepare \"%1\" on %2").arg(sql, db.File()), [&] {
+    FbGuard(Tr("Cannot prepare \"%1\" on %2").arg(sql, db.File()), [&] {
         FbStatus st;
         m_impl->statement.Reset(db.Attachment()->prepare(st.get(), db.Transaction(), unsigned(text.size()), text.constData(),
                                                          SQL_DIALECT_V6, IStatement::PREPARE_PREFETCH_METADATA));
@@ -101,7 +102,7 @@ FbStatement::FbStatement(FbDatabase& db, const QString& sql)
         m_impl->outBuffer.assign((out->getMessageLength(st.get()) + 7) / 8, 0);
     });
     if (unsigned(m_uses.size()) != FbGuard(QString(), [&] { FbStatus st; return m_impl->inMeta->getCount(st.get()); }))
-        throw FbError(QStringLiteral("Parameters of \"%1\" could not be matched to their names").arg(sql));
+        throw FbError(Tr("Parameters of \"%1\" could not be matched to their names").arg(sql));
 }
 
 FbStatement::~FbStatement()

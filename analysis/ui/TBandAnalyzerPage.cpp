@@ -1,6 +1,7 @@
 #include "analysis/ui/TBandAnalyzerPage.h"
 #include "analysis/BandTexts.h"
 #include "analysis/ui/TBandChart.h"
+#include "link/TextLocale.h"
 #include "monitor/FrequencyRule.h"
 #include "monitor/ui/ChartHelpers.h"
 #include "monitor/ui/QCustomPlot.h"
@@ -416,7 +417,7 @@ void TBandAnalyzerPage::CompareWithBaseline()
     } else {
         const QDateTime kept = QFileInfo(file).lastModified();
         lbBaseline->setText(T("Changes against the baseline of") + QLatin1Char(' ') +
-                            QLocale().toString(kept, QLocale::ShortFormat) + T(":"));
+                            TextLocale().toString(kept, QLocale::ShortFormat) + T(":"));
         m_differences = ::CompareWithBaseline(baseline, m_analyzer.RawPoints(), edThreshold->value() * 100);
         for (const TBandDifference& d : m_differences) {
             auto* item = new QListWidgetItem(BandDifferenceText(d, m_tr), lstDifferences);
@@ -433,7 +434,7 @@ void TBandAnalyzerPage::CompareWithBaseline()
 
 QStringList TBandAnalyzerPage::PrintHeading(const QDateTime& at) const
 {
-    const QLocale locale;
+    const QLocale locale = TextLocale();
     return {T("Band Analyzer"), m_analyzer.Title() + QStringLiteral(", ") + locale.toString(at.date(), QLocale::ShortFormat) +
                                     QStringLiteral(", ") + locale.toString(at.time(), QLocale::LongFormat)};
 }

@@ -1,5 +1,6 @@
 #include "analysis/ui/TBandChart.h"
 #include "analysis/BandTexts.h"
+#include "link/TextLocale.h"
 #include "monitor/ui/ChartHelpers.h"
 #include "monitor/ui/QCustomPlot.h"
 #include "monitor/ui/TChartOverlay.h"
@@ -257,7 +258,7 @@ void TBandChart::AfterDraw(QCPPainter* p)
     p->drawText(QPoint(2, 2 + fm.ascent()), caption);
     if (m_look.ShowDateTime) {
         // The long form when it fits beside the caption, else the short one, else none.
-        const QLocale locale;
+        const QLocale locale = TextLocale();
         const QDateTime now = QDateTime::currentDateTime();
         const int room = chBandAnalyze->width() - 5 - (2 + fm.horizontalAdvance(caption) + 8);
         for (QLocale::FormatType format : {QLocale::LongFormat, QLocale::ShortFormat}) {

@@ -3,6 +3,7 @@
 #include "config/TRemoteSettings.h"
 #include "config/ui/TColorSwatch.h"
 #include "config/ui/TDevicePage.h"
+#include "link/TextLocale.h"
 #include "link/Translate.h"
 #include "map/ui/TBalloon.h"
 #include "monitor/ui/TDeviceFormServices.h"
@@ -366,7 +367,7 @@ void TDeviceSettingsForm::done(int result)
 void TDeviceSettingsForm::ShowUtc()
 {
     const QDateTime utc = QDateTime::currentDateTimeUtc();
-    Device->lbUTC->setText(Tr("UTC: ") + QLocale().toString(utc, QStringLiteral("dd MMMM yyyy hh:mm:ss")));
+    Device->lbUTC->setText(Tr("UTC: ") + TextLocale().toString(utc, QStringLiteral("dd MMMM yyyy hh:mm:ss")));
 }
 
 void TDeviceSettingsForm::Tick()

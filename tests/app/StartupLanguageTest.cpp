@@ -1,6 +1,9 @@
 // The language read at start-up from the ini file the settings code writes.
 #include "app/Translate.h"
+#include "link/TextLocale.h"
+#include "link/UntranslatedTexts.h"
 #include "registry/TIniFile.h"
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -102,4 +105,31 @@ TEST(StartupLanguage, FallsBackToEnglishWhenTheCatalogueIsMissingOrDamaged)
         }
     }
     qInstallMessageHandler(previous);
+}
+
+// In German, dates name their months in German, and a text handed to Tr() that the catalogue
+// lacks is noted (texts that reach Tr() through variables escape the catalogue check).
+TEST(StartupLanguage, GermanDatesAndTextsWithoutAnEntryAreNoted)
+{
+    QTemporaryDir dir;
+    const QString moDir = dir.filePath(QStringLiteral("locale/de/LC_MESSAGES"));
+    ASSERT_TRUE(QDir().mkpath(moDir));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(QM_BIN_DIR "/locale/de/LC_MESSAGES/core.mo"), moDir + QStringLiteral("/core.mo")));
+    WriteIni(dir, "[Application]\r\nLang=de\r\n");
+    ASSERT_EQ(SetupTranslation(dir.path()), QStringLiteral("de"));
+    ClearUntranslatedTexts();
+
+    EXPECT_EQ(Tr("Settings"), QStringLiteral("Einstellungen"));
+    EXPECT_EQ(Tr("No such text in any catalogue"), QStringLiteral("No such text in any catalogue"));
+    EXPECT_EQ(TrContext("nowhere", "Settings"), QStringLiteral("Settings"));
+    EXPECT_EQ(UntranslatedTexts(), QStringList({QStringLiteral("No such text in any catalogue"), QStringLiteral("nowhere\x04Settings")}));
+    if (QLocale().language() != QLocale::German)
+        EXPECT_EQ(TextLocale().toString(QDate(2026, 3, 1), QStringLiteral("d. MMMM yyyy")), QStringLiteral("1. März 2026"));
+
+    WriteIni(dir, "[Application]\r\nLang=en\r\n");
+    ASSERT_EQ(SetupTranslation(dir.path()), QStringLiteral("en"));
+    ClearUntranslatedTexts();
+    EXPECT_EQ(Tr("No such text in any catalogue"), QStringLiteral("No such text in any catalogue"));
+    EXPECT_TRUE(UntranslatedTexts().isEmpty()) << "English needs no catalogue";
+    EXPECT_EQ(TextLocale(), QLocale());
 }

@@ -5,6 +5,7 @@
 #include "app/ui/TMainActions.h"
 #include "app/ui/TSettingsForm.h"
 #include "config/ui/TDeviceSettingsPart.h"
+#include "link/UntranslatedTexts.h"
 #include "monitor/ui/DeviceFormFactory.h"
 #include "monitor/ui/TDeviceForm.h"
 #include "monitor/ui/TTuningPanel.h"
@@ -30,6 +31,7 @@ protected:
         ASSERT_TRUE(QFile::copy(QStringLiteral(QM_BIN_DIR "/locale/de/LC_MESSAGES/core.mo"), dir + QStringLiteral("/core.mo")));
         SetLanguage(QStringLiteral("de"));
         ASSERT_EQ(SetupTranslation(tmp.Dir()), QStringLiteral("de"));
+        ClearUntranslatedTexts();
         TMainForm::SetDeviceWindowFactory([](QWidget*, TDev* dev) {
             TDeviceFormBase* form = CreateDeviceForm(dev);
             TDeviceSettingsPart::Attach(*static_cast<TDeviceForm*>(form));
@@ -38,6 +40,8 @@ protected:
     }
     void TearDown() override
     {
+        // Texts handed to Tr() through variables escape the catalogue check; the walk catches them.
+        EXPECT_EQ(UntranslatedTexts().join(QLatin1Char('\n')), QString()) << "texts without a German entry";
         TMainForm::SetDeviceWindowFactory({});
         SetLanguage(QStringLiteral("en"));
         SetupTranslation(tmp.Dir());
@@ -79,7 +83,7 @@ TEST_F(GermanLanguage, MainWindowDeviceWindowAndMessagesSpeakGerman)
         ASSERT_NE(d, nullptr);
         EXPECT_EQ(d->windowTitle(), QStringLiteral("Einstellungen"));
         EXPECT_EQ(d->cbLanguages->itemText(0), QStringLiteral("Englisch (Standard)"));
-        EXPECT_EQ(d->cbLanguages->currentText(), QStringLiteral("German"));
+        EXPECT_EQ(d->cbLanguages->currentText(), QStringLiteral("Deutsch")) << "named in the language in use";
         EXPECT_EQ(d->cbDeviceDblClick->itemText(2), QStringLiteral("Anzeigen und verbinden"));
         d->reject();
     }});
