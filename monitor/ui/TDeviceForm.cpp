@@ -39,6 +39,7 @@
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 
@@ -72,8 +73,11 @@ TDeviceForm::TDeviceForm(QWidget* parent, const TClock& clock)
 {
     setObjectName(QStringLiteral("DeviceForm"));
     setMinimumSize(kClientWidth, kClientHeight);
-    resize(kClientWidth, kClientHeight);
     BuildPages();
+    // The commands' longer captions in some languages (German) widen the panel: its presets
+    // and buttons never overlap.
+    setMinimumWidth(std::max(kClientWidth, Panel->minimumSizeHint().width()));
+    resize(minimumSize());
     WireSession();
     WireControls();
     WireBandAnalyzer();

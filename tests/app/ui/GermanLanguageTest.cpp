@@ -11,6 +11,7 @@
 #include "monitor/ui/TTuningPanel.h"
 #include "registry/TIniFile.h"
 #include "support/Wait.h"
+#include <QAbstractButton>
 #include <QAction>
 #include <QComboBox>
 #include <QDir>
@@ -41,7 +42,7 @@ protected:
     void TearDown() override
     {
         // Texts handed to Tr() through variables escape the catalogue check; the walk catches them.
-        EXPECT_EQ(UntranslatedTexts().join(QLatin1Char('\n')), QString()) << "texts without a German entry";
+        EXPECT_EQ(UntranslatedTexts().join(QLatin1Char('\n')).toStdString(), "") << "texts without a German entry";
         TMainForm::SetDeviceWindowFactory({});
         SetLanguage(QStringLiteral("en"));
         SetupTranslation(tmp.Dir());
@@ -152,4 +153,13 @@ TEST_F(GermanLanguage, PicturesAtTheSmallestSizes)
         window->pcMain->setCurrentWidget(page);
         save(window, name);
     }
+
+    // The longer German captions of the commands leave the presets their room.
+    QStringList overlapping;
+    const QList<QAbstractButton*> buttons = window->Panel->findChildren<QAbstractButton*>(Qt::FindDirectChildrenOnly);
+    for (int i = 0; i < buttons.size(); ++i)
+        for (int j = i + 1; j < buttons.size(); ++j)
+            if (buttons[i]->isVisible() && buttons[j]->isVisible() && buttons[i]->geometry().intersects(buttons[j]->geometry()))
+                overlapping << buttons[i]->objectName() + QLatin1Char('/') + buttons[j]->objectName();
+    EXPECT_EQ(overlapping.join(QLatin1Char(' ')).toStdString(), "");
 }
