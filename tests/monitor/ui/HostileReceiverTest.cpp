@@ -31,24 +31,32 @@ TEST_F(HostileReceiver, NonFiniteReadingsNeverReachCollectorsOrDisplays)
     const TFMCollector& mpx = form->Readings().Collector(mcMpx);
     ASSERT_TRUE(WaitUntil([&] { return mpx.SampleCount() > 0; }, kWaitMs)) << "buffering ends";
 
+    // Spaced like real measurements and on the tuned frequency, so nothing restarts buffering
+    // and each one would be fed.
     TMeasurementPacket p;
     p.FrequencyKHz = 98500;
     p.Mpx = std::numeric_limits<float>::quiet_NaN();
     p.Rf = std::numeric_limits<float>::infinity();
-    const QByteArray tuned = p.Build();
-    // A whole packet of zeros but a NaN MPX, frequency 0 included.
-    const QByteArray zeros = QByteArray::fromHex("0e0000000000000000c07f") + QByteArray(49, '\0');
-    ASSERT_EQ(zeros.size(), 60);
-    for (int i = 0; i < 200; ++i)
-        holder->fleet->SendRaw(0, i % 2 ? tuned : zeros);
-    qmtest::Spin(2000);
-
+    for (int i = 0; i < 10; ++i) {
+        p.Uptime = 0x0e000000u + uint32_t(i) * 10;
+        holder->fleet->SendRaw(0, p.Build());
+        qmtest::Spin(100);
+    }
     EXPECT_TRUE(std::isfinite(mpx.Mean()));
     EXPECT_TRUE(std::isfinite(mpx.Maximum()));
     const std::vector<TDevBin>& bins = mpx.Bins();
     EXPECT_TRUE(std::none_of(bins.begin(), bins.end(), [](const TDevBin& b) { return !std::isfinite(b.Value); }));
     EXPECT_TRUE(std::isfinite(form->Readings().Stats(mcRf).Maximum));
-    EXPECT_EQ(form->Display().Value(), 98500) << "a dropped packet does not retune the display";
+
+    // The bytes a receiver was seen to send: NaN MPX, frequency 0 and every other field zero.
+    // Taken in, it would retune the display and start the readings afresh.
+    const QByteArray seen = QByteArray::fromHex("0e000000000000c07f") + QByteArray(51, '\0');
+    ASSERT_EQ(seen.size(), 60);
+    const int before = mpx.SampleCount();
+    holder->fleet->SendRaw(0, seen);
+    qmtest::Spin(500);
+    EXPECT_GE(mpx.SampleCount(), before) << "a dropped packet does not retune the display";
+    EXPECT_EQ(form->Display().Value(), 98500);
     EXPECT_EQ(form->Session().AuthState(), asLoggedIn);
 }
 
