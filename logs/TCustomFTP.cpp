@@ -1,6 +1,5 @@
 #include "logs/TCustomFTP.h"
 #include "link/CodePage.h"
-#include "link/ThreadPriority.h"
 #include "link/Translate.h"
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -239,7 +238,6 @@ void TCustomFTP::DropGroup(int group)
 
 void TCustomFTP::Execute()
 {
-    LowerCurrentThreadPriority();
     while (!Terminated()) {
         if (m_connectRequest.exchange(false)) {
             {

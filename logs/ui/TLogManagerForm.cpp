@@ -41,6 +41,13 @@ TLogManagerForm::TLogManagerForm(const QString& programDir, QWidget* parent)
     m_storedTimer->setSingleShot(true);
     m_storedTimer->setInterval(250);
     connect(m_storedTimer, &QTimer::timeout, this, &TLogManagerForm::LogsStored);
+    // Reading the rows again takes a while on a large store: only the page in sight does it at
+    // once, the others when they are next shown, so a download's end never stalls the window.
+    connect(this, &TLogManagerForm::LogsStored, this, [this] {
+        m_staleRows = {m_viewer, m_maintenance};
+        RefreshShownPage();
+    });
+    connect(pcMain, &QTabWidget::currentChanged, this, &TLogManagerForm::RefreshShownPage);
 }
 
 TLogManagerForm::~TLogManagerForm()
@@ -112,7 +119,6 @@ QWidget* TLogManagerForm::NewViewerPage()
     connect(this, &TLogManagerForm::Hidden, viewer->CursorInfo(), &QWidget::hide);
     connect(this, &TLogManagerForm::FiltersOff, viewer, &TLogViewerPage::DeactivateFilter);
     connect(this, &TLogManagerForm::FiltersOn, viewer, &TLogViewerPage::ResetAndActivateFilter);
-    connect(this, &TLogManagerForm::LogsStored, viewer, &TLogViewerPage::RefreshRows);
     // While logs are collected nothing else may start; the viewer keeps its Cancel.
     connect(viewer, &TLogViewerPage::CollectingChanged, this, [this, viewer](bool busy) {
         for (int i = 0; i < pcMain->count(); ++i)
@@ -130,9 +136,7 @@ QWidget* TLogManagerForm::NewViewerPage()
 
 QWidget* TLogManagerForm::NewMaintenancePage()
 {
-    TLogMaintenancePage* page = TLogMaintenancePage::ForForm(*this, pcMain);
-    connect(this, &TLogManagerForm::LogsStored, page, &TLogMaintenancePage::RefreshRows);
-    return page;
+    return TLogMaintenancePage::ForForm(*this, pcMain);
 }
 
 QWidget* TLogManagerForm::NewPlaceholderPage(const QString& name)
@@ -240,6 +244,23 @@ void TLogManagerForm::StorePlace()
     m_settings.SetTop(g.top());
     m_settings.SetWidth(g.width());
     m_settings.SetHeight(g.height());
+}
+
+void TLogManagerForm::RefreshShownPage()
+{
+    QWidget* page = pcMain ? pcMain->currentWidget() : nullptr;
+    if (!isVisible() || !page || !m_staleRows.remove(page))
+        return;
+    if (page == m_viewer)
+        static_cast<TLogViewerPage*>(page)->RefreshRows();
+    else if (page == m_maintenance)
+        static_cast<TLogMaintenancePage*>(page)->RefreshRows();
+}
+
+void TLogManagerForm::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    RefreshShownPage();
 }
 
 void TLogManagerForm::hideEvent(QHideEvent* event)

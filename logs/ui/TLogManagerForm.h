@@ -6,6 +6,7 @@
 #include "logs/TLogMgrSettings.h"
 #include "monitor/ui/TDeviceFormServices.h"
 #include <QMainWindow>
+#include <QSet>
 #include <functional>
 #include <memory>
 
@@ -96,6 +97,7 @@ Q_SIGNALS:
     void LogsStored();
 
 protected:
+    void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 
 private:
@@ -108,6 +110,7 @@ private:
     QWidget* NewMaintenancePage();
     QWidget* NewPlaceholderPage(const QString& name);
     void StorePlace();
+    void RefreshShownPage();
     void RestorePlace();
 
     QString m_programDir;
@@ -117,6 +120,7 @@ private:
     bool m_busy = false;
     bool m_saved = false;
     QTimer* m_storedTimer = nullptr; // jobs ending together refresh the rows once
+    QSet<QWidget*> m_staleRows;      // pages whose rows miss stored logs until next shown
     TChartPainter m_chartPainter;
     std::function<void()> m_openSettings;
     TDownloaderPage* m_downloader = nullptr;

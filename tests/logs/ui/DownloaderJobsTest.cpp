@@ -210,6 +210,9 @@ TEST_F(DownloaderJobs, StoredLogsReachTheOtherPagesKeepingTheSelection)
     EXPECT_EQ(viewer->Label6->text(), shown);
     EXPECT_EQ(viewer->Memo3->verticalScrollBar()->value(), 200);
 
+    // A page out of sight reads its rows again when it is shown.
+    EXPECT_EQ(maintenance->DBGridEh2->model()->rowCount(), 2);
+    form->pcMain->setCurrentWidget(maintenance);
     ASSERT_TRUE(WaitUntil([&] { return maintenance->DBGridEh2->model()->rowCount() == 5; }, 10000));
     ASSERT_NE(maintenance->lbFilterDevice1->currentItem(), nullptr);
     EXPECT_EQ(maintenance->lbFilterDevice1->currentItem()->text(), valley);
