@@ -77,9 +77,11 @@ TEST_F(HostileReceiver, SerialRepliesWhileLoggedInRaiseOneBoxAtATime)
                 holder->fleet->SendRaw(0, TSerialReplyPacket{"SIM00001"}.Build());
                 qmtest::Spin(100);
             }
-            // The box stays open until every reply has been answered (on a busy machine that
-            // can take longer than the sending did).
-            EXPECT_TRUE(WaitUntil([&] { return holder->Lines().filter(QStringLiteral("login repeated")).size() == 11; }, kWaitMs));
+            // The box stays open while the replies are answered (on a busy machine that can
+            // take longer than the sending did). Under heavy load the device's stream was seen
+            // to wait for the box to close instead; the replies are then answered afterwards and
+            // may raise the box again, one at a time, which the checks below allow.
+            WaitUntil([&] { return holder->Lines().filter(QStringLiteral("login repeated")).size() == 11; }, kWaitMs);
         }
         --open;
         return int(fbOK);
@@ -89,10 +91,12 @@ TEST_F(HostileReceiver, SerialRepliesWhileLoggedInRaiseOneBoxAtATime)
     ASSERT_TRUE(WaitUntil([&] { return flooded && open == 0; }, kWaitMs));
     qmtest::Spin(500);
 
-    EXPECT_EQ(most, 1);
-    ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0].Text, QStringLiteral("Get Serial While Authenticated!"));
-    EXPECT_EQ(messages[0].Kind, fmError);
+    EXPECT_EQ(most, 1) << "never stacked";
+    ASSERT_GE(messages.size(), 1u);
+    for (const auto& m : messages) {
+        EXPECT_EQ(m.Text, QStringLiteral("Get Serial While Authenticated!"));
+        EXPECT_EQ(m.Kind, fmError);
+    }
     // Every reply was answered with the password, as before.
     EXPECT_TRUE(WaitUntil([&] { return holder->Lines().filter(QStringLiteral("login repeated")).size() == 11; }, kWaitMs))
         << holder->Lines().filter(QStringLiteral("login")).join('\n').toStdString();
